@@ -1,0 +1,1 @@
+// The headless backend: no window, no audio device; the frame time is whatever the runner gives Tick.

@@ -1,0 +1,78 @@
+// Timed routines as C++20 coroutines. A function returning Routine may `co_await NextFrame{}` or
+// `co_await WaitSeconds{s}`. Starting one (Component::StartRoutine) runs it at once up to its first
+// wait; the scene resumes it on a later frame. When its object is deactivated or destroyed the
+// coroutine frame is destroyed: nothing after the current wait runs, and RAII releases what it held.
+// This is the only header that names the standard coroutine types.
+#pragma once
+
+#include <coroutine>
+#include <exception>
+#include <utility>
+
+namespace platform {
+
+class Routine {
+public:
+    struct promise_type {
+        long resumeFrame = 0;     // resume on the first frame with this index or later...
+        double resumeTime = 0;    // ...and once the game clock has reached this time
+        Routine get_return_object() { return Routine{Handle::from_promise(*this)}; }
+        std::suspend_never initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    Routine(Routine&& other) noexcept : handle(std::exchange(other.handle, {})) {}
+    Routine& operator=(Routine&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            handle = std::exchange(other.handle, {});
+        }
+        return *this;
+    }
+    ~Routine() { Reset(); }
+
+    // Whether the routine has run to its end (or holds nothing).
+    bool Done() const { return !handle || handle.done(); }
+    // Hands the coroutine frame over to the caller (the scheduler).
+    Handle Release() { return std::exchange(handle, {}); }
+
+private:
+    explicit Routine(Handle h) : handle(h) {}
+    void Reset() {
+        if (handle) handle.destroy();
+        handle = {};
+    }
+    Handle handle;
+};
+
+namespace detail {
+long CurrentFrame();
+double CurrentTime();
+}  // namespace detail
+
+// Suspends until the next frame.
+struct NextFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept {
+        h.promise().resumeFrame = detail::CurrentFrame() + 1;
+        h.promise().resumeTime = 0;
+    }
+    void await_resume() const noexcept {}
+};
+
+// Suspends until the game clock has advanced by at least the given seconds (and at least one frame).
+struct WaitSeconds {
+    float seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept {
+        h.promise().resumeFrame = detail::CurrentFrame() + 1;
+        h.promise().resumeTime = detail::CurrentTime() + static_cast<double>(seconds);
+    }
+    void await_resume() const noexcept {}
+};
+
+}  // namespace platform

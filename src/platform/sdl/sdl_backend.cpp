@@ -1,0 +1,1 @@
+// The SDL backend: window, renderer, text, audio and input.

@@ -1,0 +1,230 @@
+#include <string>
+#include <vector>
+
+#include "platform/camera.h"
+#include "platform/event.h"
+#include "support/scene_fixture.h"
+
+using namespace platform;
+
+namespace {
+std::vector<std::string>* journal = nullptr;
+
+// Writes every hook it receives to the journal.
+class Recorder : public Component {
+public:
+    std::string id;
+    explicit Recorder(std::string name) : id(std::move(name)) {}
+    void Awake() override { journal->push_back(id + ".Awake"); }
+    void Start() override { journal->push_back(id + ".Start"); }
+    void Update() override { journal->push_back(id + ".Update"); }
+    void OnEnable() override { journal->push_back(id + ".OnEnable"); }
+    void OnDisable() override { journal->push_back(id + ".OnDisable"); }
+};
+
+class HookTest : public SceneTest {
+protected:
+    HookTest() { journal = &lines; }
+    ~HookTest() override { journal = nullptr; }
+    std::vector<std::string> lines;
+};
+}  // namespace
+
+TEST_F(HookTest, BuildRunsCreatedThenActivatedThenFirstFrameThenEveryFrame) {
+    scene.Load([](Scene& s) {
+        s.CreateObject("a").AddComponent<Recorder>("a");
+        s.CreateObject("b").AddComponent<Recorder>("b");
+    });
+    EXPECT_EQ(lines, (std::vector<std::string>{"a.Awake", "b.Awake", "a.OnEnable", "b.OnEnable"}));
+    lines.clear();
+    Step();
+    EXPECT_EQ(lines, (std::vector<std::string>{"a.Start", "b.Start", "a.Update", "b.Update"}));
+}
+
+TEST_F(HookTest, DisabledComponentStartsOnlyWhenEnabled) {
+    Recorder* r = nullptr;
+    scene.Load([&](Scene& s) {
+        r = &s.CreateObject("a").AddComponent<Recorder>("a");
+        r->SetEnabled(false);
+    });
+    Step(3);
+    EXPECT_EQ(lines, (std::vector<std::string>{"a.Awake"}));
+    r->SetEnabled(true);
+    Step();
+    EXPECT_EQ(lines, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update"}));
+}
+
+TEST_F(HookTest, DeactivatingAParentDisablesChildrenAndActivatingRestoresThem) {
+    GameObject* parent = nullptr;
+    scene.Load([&](Scene& s) {
+        parent = &s.CreateObject("p");
+        s.CreateObject("c", &parent->transform).AddComponent<Recorder>("c");
+    });
+    Step();
+    lines.clear();
+    parent->SetActive(false);
+    Step();
+    parent->SetActive(true);
+    Step();
+    EXPECT_EQ(lines, (std::vector<std::string>{"c.OnDisable", "c.OnEnable", "c.Update"}));
+}
+
+namespace {
+// Instantiates a recorder from its own Update once, mid-frame.
+class Spawner : public Component {
+public:
+    void Update() override {
+        if (done) return;
+        done = true;
+        scene().Instantiate([](Scene& s) -> GameObject& {
+            GameObject& o = s.CreateObject("late");
+            o.AddComponent<Recorder>("late");
+            return o;
+        });
+    }
+    bool done = false;
+};
+}  // namespace
+
+TEST_F(HookTest, ObjectCreatedMidFrameTakesPartFromTheNextFrame) {
+    scene.Load([](Scene& s) { s.CreateObject("spawner").AddComponent<Spawner>(); });
+    Step();
+    EXPECT_EQ(lines, (std::vector<std::string>{"late.Awake", "late.OnEnable"}));
+    Step();
+    EXPECT_EQ(lines, (std::vector<std::string>{"late.Awake", "late.OnEnable", "late.Start", "late.Update"}));
+}
+
+namespace {
+class Waiter : public Component {
+public:
+    std::vector<long> frames;  // frame counts at which the routine ran a step
+    bool finished = false;
+    Routine Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            frames.push_back(Time::FrameCount());
+            co_await NextFrame{};
+        }
+        finished = true;
+    }
+    Routine Seconds(float s) {
+        frames.push_back(Time::FrameCount());
+        co_await WaitSeconds{s};
+        frames.push_back(Time::FrameCount());
+        finished = true;
+    }
+};
+}  // namespace
+
+TEST_F(SceneTest, RoutineRunsToItsFirstWaitAtOnceThenOncePerFrame) {
+    Waiter* w = nullptr;
+    scene.Load([&](Scene& s) { w = &s.CreateObject("w").AddComponent<Waiter>(); });
+    Step(2);  // frames 1, 2
+    w->StartRoutine(w->Frames(3));
+    EXPECT_EQ(w->frames, (std::vector<long>{2}));
+    Step(3);
+    EXPECT_EQ(w->frames, (std::vector<long>{2, 3, 4}));
+    EXPECT_TRUE(w->finished);
+    EXPECT_EQ(scene.RoutineCount(), 0u);
+}
+
+TEST_F(SceneTest, RoutineWaitsSecondsOnTheGameClock) {
+    Waiter* w = nullptr;
+    scene.Load([&](Scene& s) { w = &s.CreateObject("w").AddComponent<Waiter>(); });
+    w->StartRoutine(w->Seconds(0.5f));
+    Step(29, 1.0f / 60);
+    EXPECT_FALSE(w->finished);
+    Step(1, 1.0f / 60);  // the clock reaches 0.5 s on frame 30
+    EXPECT_TRUE(w->finished);
+    EXPECT_EQ(w->frames.back(), 30);
+}
+
+TEST_F(SceneTest, RoutineDiesForGoodWithItsObject) {
+    Waiter* w = nullptr;
+    GameObject* o = nullptr;
+    scene.Load([&](Scene& s) {
+        o = &s.CreateObject("w");
+        w = &o->AddComponent<Waiter>();
+    });
+    w->StartRoutine(w->Frames(10));
+    Step(2);
+    o->SetActive(false);
+    o->SetActive(true);
+    Step(20);
+    EXPECT_EQ(w->frames.size(), 3u);
+    EXPECT_FALSE(w->finished);
+    EXPECT_EQ(scene.RoutineCount(), 0u);
+
+    w->StartRoutine(w->Frames(10));
+    scene.Destroy(*o);
+    Step();
+    EXPECT_EQ(scene.RoutineCount(), 0u);
+    EXPECT_EQ(scene.ObjectCount(), 0u);
+}
+
+namespace {
+// A routine that deactivates its own object between two waits.
+class SelfStopper : public Component {
+public:
+    int after = 0;
+    Routine Run() {
+        co_await NextFrame{};
+        gameObject().SetActive(false);
+        co_await NextFrame{};
+        ++after;  // never reached
+    }
+};
+}  // namespace
+
+TEST_F(SceneTest, RoutineThatDeactivatesItsOwnObjectStopsAtItsNextWait) {
+    SelfStopper* s = nullptr;
+    scene.Load([&](Scene& sc) { s = &sc.CreateObject("s").AddComponent<SelfStopper>(); });
+    s->StartRoutine(s->Run());
+    Step(5);
+    EXPECT_EQ(s->after, 0);
+    EXPECT_EQ(scene.RoutineCount(), 0u);
+}
+
+TEST_F(SceneTest, ReloadBuildsTheSceneAgain) {
+    int builds = 0;
+    scene.Load([&](Scene& s) {
+        ++builds;
+        s.CreateObject("one");
+    });
+    scene.RequestReload();
+    Step();
+    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(scene.ObjectCount(), 1u);
+    EXPECT_EQ(scene.LoadCount(), 2);
+}
+
+TEST(EventTest, ListenersRunInSubscriptionOrder) {
+    Event<> e;
+    std::string order;
+    e.Subscribe([&] { order += 'a'; });
+    auto b = e.Subscribe([&] { order += 'b'; });
+    e.Subscribe([&] { order += 'c'; });
+    e.Invoke();
+    e.Unsubscribe(b);
+    e.Invoke();
+    EXPECT_EQ(order, "abcac");
+}
+
+TEST_F(SceneTest, TransformChainsPositionRotationAndScale) {
+    GameObject* parent = nullptr;
+    GameObject* child = nullptr;
+    scene.Load([&](Scene& s) {
+        parent = &s.CreateObject("p");
+        child = &s.CreateObject("c", &parent->transform);
+    });
+    parent->transform.localPosition = {1, 2, 0};
+    parent->transform.localScale = {2, 2, 1};
+    child->transform.localPosition = {1, 0, 0};
+    EXPECT_FLOAT_EQ(child->transform.Position().x, 3);
+    parent->transform.localRotation = 90;
+    EXPECT_NEAR(child->transform.Position().x, 1, 1e-5);
+    EXPECT_NEAR(child->transform.Position().y, 4, 1e-5);
+    EXPECT_NEAR(child->transform.Up().x, -1, 1e-5);
+    child->transform.SetParent(nullptr, true);
+    EXPECT_NEAR(child->transform.localPosition.y, 4, 1e-5);
+    EXPECT_FLOAT_EQ(child->transform.localScale.x, 2);
+}
