@@ -1,0 +1,4 @@
+#include "blocks/blocks_maker.h"
+
+void BlocksMaker::Setup(GameManager&) {}
+void BlocksMaker::SelfUpdate() {}

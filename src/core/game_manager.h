@@ -1,0 +1,99 @@
+// The hub of a game: measures the view, starts the game, runs the stage clock and ticks the rows and
+// their power-up spawners, widens the view after the opening, turns the ship's strength and the
+// stage clock into block health, and ends the game when the ship explodes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "blocks/block_health.h"
+#include "core/screen_world_size.h"
+#include "core/upgrade_type.h"
+#include "platform/curve.h"
+#include "platform/event.h"
+#include "platform/renderer.h"
+#include "platform/scene.h"
+
+class BlocksMaker;
+class PowerupMaker;
+class ScoreController;
+class EndGameController;
+class HighscoreController;
+class PowerupUIController;
+class SoundController;
+class ShipController;
+class CameraShake;
+class Power;
+namespace platform {
+class Camera;
+}
+
+class GameManager : public platform::Component {
+public:
+    // Raised after the view's world extents were recomputed; listeners run in subscription order.
+    platform::Event<> OnScreenResize;
+
+    // Authored settings, set by the scene.
+    std::vector<BlocksMaker*> blockMaker;      // the rows, in tick order
+    std::vector<PowerupMaker*> powerMakers;    // entry i belongs to row i
+    platform::AnimationCurve difficultyCurve;  // stage seconds -> difficulty factor
+    platform::AnimationCurve blockTextSizeCurve;  // number width (font units) -> character size
+    float scrollSpeed = -1;                    // world units per second; negative moves down
+    ScoreController* scoreController = nullptr;
+    EndGameController* endGameController = nullptr;
+    HighscoreController* highscoreController = nullptr;
+    int32_t progressiveBlockHealthMultiplier = 500;
+    int32_t activeBlocks = 4;                  // blocks per row; 5 after the opening
+    std::vector<platform::Sprite> powerUPIcons;  // indexed by Power::IconIndex()
+    PowerupUIController* powerupUI = nullptr;
+    float cameraFieldSize = 4;                 // the camera's half-height after the widening
+    SoundController* soundCtrl = nullptr;
+
+    void StartGame();
+    void ShipExploded();
+    void AddScore(double scoreToAdd);
+    void DoubleScore();
+    // Hands a power to the selected ship's queue, which owns it from then on.
+    void PowerUpShip(std::unique_ptr<Power> power);
+    void Upgrade(UpgradeType upgradeType);
+    // The price of the next level above currentUpgradeLevel.
+    static double PointsNeededForUpgrade(uint16_t currentUpgradeLevel);
+    // Makes the ShipController of shipObject the selected ship (hiding the previous one).
+    void SetSelectedShip(platform::GameObject& shipObject);
+
+    int32_t GetCurrentShipBaseDPS() const;
+    int32_t GetCurrentShipDamage() const;
+    int32_t GetCurrentShipBaseDamage() const;
+    BlockHealth GetProgressiveBlockHealth() const;
+    const std::vector<platform::Sprite>& GetPowerUpIcons() const { return powerUPIcons; }
+    SoundController* GetSoundController() const { return soundCtrl; }
+    float EvaluateTextFontSize(float textWidth) const { return blockTextSizeCurve.Evaluate(textWidth); }
+
+    platform::Vec2 GetScreenSizePixels() const { return screenSize; }
+    ScreenWorldSize ScreenSizeInWorldCoords() const { return worldScreenSize; }
+    int32_t CurrentNrBlocks() const { return activeBlocks; }
+    float ScrollSpeed() const { return scrollSpeed; }
+
+    // Read by tests and the headless runner.
+    float StageTime() const { return timePassedSinceStageStart; }
+    bool GameStarted() const { return gameStarted; }
+    ShipController* Ship() const { return ship; }
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+private:
+    platform::Routine NextStateTimer();
+    void CalculateWorldScreenSize();
+
+    platform::Vec2 screenSize;
+    ScreenWorldSize worldScreenSize;
+    ShipController* ship = nullptr;
+    platform::Camera* cachedCamera = nullptr;
+    CameraShake* cameraShakeScript = nullptr;
+    float timePassedSinceStageStart = 0;
+    bool gameStarted = false;
+};

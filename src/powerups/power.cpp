@@ -1,0 +1,30 @@
+#include "powerups/power.h"
+
+#include "platform/time.h"
+#include "ship/ship_controller.h"
+
+void Power::Update() {
+    duration -= platform::Time::DeltaTime();
+    if (duration <= 0) SetExpired(true);
+}
+
+void Damage::Apply(ShipController& ship) { ship.ChangeDamage(damage); }
+void Damage::Remove(ShipController& ship) { ship.ChangeDamage(-damage); }
+const std::string& Damage::Text() const {
+    static const std::string text = "Damage";
+    return text;
+}
+
+void FireRate::Apply(ShipController& ship) { ship.ChangeFireRate(fireRateIncreaseValue); }
+void FireRate::Remove(ShipController& ship) { ship.ChangeFireRate(-fireRateIncreaseValue); }
+const std::string& FireRate::Text() const {
+    static const std::string text = "Firerate";
+    return text;
+}
+
+void MultiShot::Apply(ShipController& ship) { ship.EnableExtraGuns(); }
+void MultiShot::Remove(ShipController& ship) { ship.DisableExtraGuns(); }
+const std::string& MultiShot::Text() const {
+    static const std::string text = "MultiShot";
+    return text;
+}

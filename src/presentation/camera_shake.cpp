@@ -1,0 +1,3 @@
+#include "presentation/camera_shake.h"
+
+platform::Routine CameraShake::InternalShake(float, float, float) { co_return; }
