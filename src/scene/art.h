@@ -1,0 +1,40 @@
+// Sprites drawn in code: shapes rendered from signed distances with a soft, anti-aliased edge.
+// Every picture of the game is made from these at start; nothing is loaded from files.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/renderer.h"
+
+namespace art {
+
+using platform::Color;
+using platform::Vec2;
+
+// Makes an image by asking shade for the colour of each pixel centre, in coordinates where the image
+// spans -1..1 on its longer side (y up).
+std::shared_ptr<platform::Image> Paint(int width, int height,
+                                       const std::function<Color(float x, float y, float pixel)>& shade);
+
+// Signed distances (negative inside) in the same -1..1 coordinates.
+float RoundedBoxDistance(float x, float y, float halfWidth, float halfHeight, float radius);
+float CircleDistance(float x, float y, float cx, float cy, float radius);
+// A convex or concave polygon given counter-clockwise.
+float PolygonDistance(float x, float y, const std::vector<Vec2>& points);
+
+// Coverage (0..1) of a shape with the given distance, smoothed over one pixel.
+float Coverage(float distance, float pixel);
+// Puts colour c over base with coverage a (straight alpha).
+Color Over(Color base, Color c, float a);
+
+// Ready-made pictures.
+// A white rounded block with a soft top highlight, tinted by the material colour.
+platform::Sprite RoundedBlock(float worldWidth, float worldHeight);
+// A white ring (for waves), tinted by the sprite colour.
+platform::Sprite Ring(float worldDiameter);
+// A soft white round dot (particles, glows).
+platform::Sprite SoftDot(float worldDiameter);
+
+}  // namespace art
