@@ -1,1 +1,57 @@
-int main() { return 0; }
+// blockfall-headless: the game scene at a fixed frame time, without a window or an audio device.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "game_report.h"
+#include "headless_runner.h"
+#include "platform/log.h"
+#include "platform/storage.h"
+#include "scene/game_scene.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"Blockfall headless runner: plays the game scene at 1/60 s per frame and reports."};
+    headless::Options options;
+    bool json = false, verbose = false;
+    std::string dataDir, pointerScript;
+    app.add_option("--seconds", options.seconds, "Seconds of game time to run")->check(CLI::NonNegativeNumber);
+    app.add_option("--seed", options.seed, "Seed of the random source");
+    app.add_option("--data-dir", dataDir, "Folder of the save files (default: the user's data folder)");
+    app.add_option("--pointer-script", pointerScript,
+                   "File of pointer steps: \"SECONDS X Y\" holds the pointer at viewport (X, Y), \"SECONDS up\" "
+                   "releases it");
+    app.add_flag("--json", json, "Print the report as one JSON object");
+    app.add_flag("--verbose", verbose, "Show the game's log");
+    CLI11_PARSE(app, argc, argv);
+
+    if (!verbose) platform::Log::SetSink([](platform::LogLevel level, std::string_view text) {
+        if (level == platform::LogLevel::Error)
+            std::fprintf(stderr, "[error] %.*s\n", static_cast<int>(text.size()), text.data());
+    });
+    if (!dataDir.empty()) platform::Storage::SetDataDir(dataDir);
+    if (!pointerScript.empty()) {
+        std::ifstream file(pointerScript);
+        if (!file) {
+            std::fprintf(stderr, "Cannot read the pointer script %s\n", pointerScript.c_str());
+            return 2;
+        }
+        std::stringstream text;
+        text << file.rdbuf();
+        std::string error;
+        auto steps = headless::ParsePointerScript(text.str(), error);
+        if (!steps) {
+            std::fprintf(stderr, "%s: %s\n", pointerScript.c_str(), error.c_str());
+            return 2;
+        }
+        options.pointer = std::move(*steps);
+    }
+
+    GameReport game;
+    headless::Report report = headless::Run(options, BuildGameScene, [&](platform::Scene& scene, headless::Report& r) {
+        game.AddFigures(scene, r);
+    });
+    std::fputs((json ? report.ToJson() + "\n" : report.ToText()).c_str(), stdout);
+    return 0;
+}

@@ -1,1 +1,0 @@
-// The SDL backend: window, renderer, text, audio and input.
