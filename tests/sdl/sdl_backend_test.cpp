@@ -1,0 +1,330 @@
+// The desktop backend drawn for real: SDL's dummy video driver and the software renderer, so no
+// window server is needed and pixels are exact. Frames are drawn one at a time; nothing waits.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "platform/camera.h"
+#include "platform/input.h"
+#include "platform/random.h"
+#include "platform/renderer.h"
+#include "platform/scene.h"
+#include "platform/screen_ripple.h"
+#include "platform/sdl/ripple_mesh.h"
+#include "platform/sdl/scene_drawer.h"
+#include "platform/sdl/sdl_app.h"
+#include "platform/time.h"
+
+using namespace platform;
+using platform::sdl::ViewRect;
+
+TEST(ViewLayout, FitsTheLargestCentredPortraitView) {
+    struct Case {
+        int width, height;
+        ViewRect view;
+    } cases[] = {
+        {540, 960, {0, 0, 540, 960}},      // exactly 9:16
+        {1000, 960, {230, 0, 540, 960}},   // too wide: bars left and right
+        {540, 1200, {0, 120, 540, 960}},   // too tall: bars above and below
+        {541, 960, {0, 0, 540, 960}},      // a pixel over rounds into the bar
+        {0, 0, {0, 0, 1, 1}},              // never an empty view
+    };
+    for (const Case& c : cases) EXPECT_EQ(sdl::FitPortraitView(c.width, c.height), c.view) << c.width << "x" << c.height;
+}
+
+TEST(ViewLayout, WindowPointsBecomeViewPixelsFromTheBottomLeft) {
+    ViewRect view{230, 0, 540, 960};
+    EXPECT_EQ(sdl::WindowToView(view, 230, 960), (Vec2{0, 0}));
+    EXPECT_EQ(sdl::WindowToView(view, 500, 0), (Vec2{270, 960}));
+    EXPECT_EQ(sdl::WindowToView(view, 100, 480), (Vec2{-130, 480}));  // over the bar: not clamped
+}
+
+namespace {
+
+// A renderer that puts one quad on the UI canvas, as UI widgets do.
+class CanvasQuad : public Renderer {
+public:
+    Vec2 position, size;
+    Color color;
+    void Draw(DrawList& list) const override {
+        DrawItem item;
+        item.space = DrawSpace::Canvas;
+        item.order = sortingOrder;
+        item.center = {position.x, position.y, 0};
+        item.size = size;
+        item.color = color;
+        list.Add(item);
+    }
+};
+
+struct Rgb {
+    int r, g, b;
+};
+
+class SdlBackendTest : public ::testing::Test {
+protected:
+    static constexpr Color kBackground{0, 0, 0.5f, 1};
+
+    SdlBackendTest() {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        Time::Reset();
+        Random::Seed(1);
+        Input::SetPrimary(false, {});
+        Input::EndFrame();
+        app = std::make_unique<sdl::App>(sdl::WindowConfig{.title = "test", .softwareRenderer = true, .vsync = false});
+    }
+
+    // A camera 3 units high-half at the origin (the view spans x -1.6875..1.6875, y -3..3).
+    void Build(const std::function<void(Scene&)>& more) {
+        scene.Load([more](Scene& s) {
+            GameObject& cameraObject = s.CreateObject("Main Camera");
+            cameraObject.transform.localPosition = {0, 0, -10};
+            Camera& camera = cameraObject.AddComponent<Camera>();
+            camera.orthographicSize = 3;
+            camera.background = kBackground;
+            more(s);
+        });
+        scene.Tick(1.0f / 60);
+    }
+    SpriteRenderer& AddSprite(Scene& s, Vec3 at, Vec2 size, Color color, int order = 0) {
+        GameObject& object = s.CreateObject("sprite");
+        object.transform.localPosition = at;
+        auto& sprite = object.AddComponent<SpriteRenderer>();
+        sprite.sprite.size = size;
+        sprite.color = color;
+        sprite.sortingOrder = order;
+        return sprite;
+    }
+    void Draw() {
+        app->DrawFrame(scene);
+        ASSERT_TRUE(app->ReadView(pixels, width, height));
+    }
+    // The pixel at view coordinates from the top-left.
+    Rgb At(int x, int y) const {
+        uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+        return {int(p & 0xFF), int((p >> 8) & 0xFF), int((p >> 16) & 0xFF)};
+    }
+    // The pixel showing a world point.
+    Rgb AtWorld(float x, float y) const {
+        return At(int(std::lround((x / 1.6875f + 1) / 2 * width)), int(std::lround((1 - (y / 3 + 1) / 2) * height)));
+    }
+
+    std::unique_ptr<sdl::App> app;
+    Scene scene;
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+};
+
+#define EXPECT_RGB(actual, R, G, B)                                   \
+    do {                                                              \
+        Rgb a_ = (actual);                                            \
+        EXPECT_NEAR(a_.r, R, 2);                                      \
+        EXPECT_NEAR(a_.g, G, 2);                                      \
+        EXPECT_NEAR(a_.b, B, 2);                                      \
+    } while (0)
+
+}  // namespace
+
+TEST_F(SdlBackendTest, OpensAPortraitViewAndSetsTheScreenSize) {
+    ASSERT_TRUE(app->Ready()) << app->Error();
+    EXPECT_EQ(app->RendererName(), "software");
+    EXPECT_EQ(app->View(), (ViewRect{0, 0, 540, 960}));
+    EXPECT_EQ(Screen::Width(), 540);
+    EXPECT_EQ(Screen::Height(), 960);
+}
+
+TEST_F(SdlBackendTest, DrawsSpritesThroughTheCameraInSortingOrderWithBlending) {
+    ASSERT_TRUE(app->Ready()) << app->Error();
+    auto image = Image::Make(2, 2);
+    image->pixels = {0xFF00FF00, 0xFF00FF00, 0xFFFF0000, 0xFFFF0000};  // top row green, bottom row blue
+    Build([&](Scene& s) {
+        AddSprite(s, {0, 0, 0}, {1, 1}, {1, 0, 0, 1});                        // plain red
+        AddSprite(s, {-1, 2, 0}, {0.8f, 0.8f}, {1, 1, 1, 1}).sprite.image = image;
+        AddSprite(s, {1, -2, 0}, {0.6f, 0.6f}, {0, 1, 0, 1}, 5);              // drawn over the next one
+        AddSprite(s, {1, -2, 0}, {0.6f, 0.6f}, {1, 0, 0, 1}, 1);
+        AddSprite(s, {-1, -2, 0}, {0.6f, 0.6f}, {1, 1, 1, 0.5f});             // half over the background
+        GameObject& turned = s.CreateObject("turned");
+        turned.transform.localPosition = {1, 1, 0};
+        turned.transform.localRotation = 90;  // a tall bar turned flat
+        auto& bar = turned.AddComponent<SpriteRenderer>();
+        bar.sprite.size = {0.1f, 1};
+        bar.color = {1, 1, 0, 1};
+        AddSprite(s, {0, 2.5f, 0}, {0.5f, 0.5f}, {1, 0, 1, 1}).SetEnabled(false);
+    });
+    Draw();
+    EXPECT_RGB(AtWorld(0, 0), 255, 0, 0);
+    EXPECT_RGB(AtWorld(-1, 2.2f), 0, 255, 0);  // image rows run from the top
+    EXPECT_RGB(AtWorld(-1, 1.8f), 0, 0, 255);
+    EXPECT_RGB(AtWorld(1, -2), 0, 255, 0);
+    EXPECT_RGB(AtWorld(-1, -2), 128, 128, 191);
+    EXPECT_RGB(AtWorld(1.4f, 1), 255, 255, 0);  // along the turned bar...
+    EXPECT_RGB(AtWorld(1, 1.3f), 0, 0, 128);    // ...and not where it stood
+    EXPECT_RGB(AtWorld(0, 2.5f), 0, 0, 128);    // disabled: not drawn
+    EXPECT_RGB(At(2, 2), 0, 0, 128);
+}
+
+TEST_F(SdlBackendTest, CameraPositionAndCanvasPlacement) {
+    ASSERT_TRUE(app->Ready()) << app->Error();
+    Build([&](Scene& s) {
+        s.MainCamera()->transform().localPosition = {10, 0, -10};
+        AddSprite(s, {10.5f, 0, 0}, {0.2f, 0.2f}, {1, 1, 1, 1});
+        auto& ui = s.CreateObject("ui").AddComponent<CanvasQuad>();
+        ui.position = {270, 1728};  // a quarter across, a tenth down
+        ui.size = {100, 100};
+        ui.color = {0, 1, 0, 1};
+        ui.sortingOrder = -100;  // the canvas is drawn over the world whatever the order
+        AddSprite(s, {10 - 0.84375f, 2.4f, 0}, {1, 1}, {1, 0, 0, 1}, 100);
+    });
+    Draw();
+    EXPECT_RGB(AtWorld(0.5f, 0), 255, 255, 255);
+    EXPECT_RGB(At(135, 96), 0, 255, 0);
+}
+
+TEST_F(SdlBackendTest, TextIsDrawnFromACacheThatSteadyFramesDoNotGrow) {
+    ASSERT_TRUE(app->Ready()) << app->Error();
+    TextMesh* label = nullptr;
+    Build([&](Scene& s) {
+        auto& text = s.CreateObject("label").AddComponent<TextMesh>();
+        text.text = "8888";
+        text.characterSize = 1;
+        text.color = {1, 1, 0, 1};
+        label = &text;
+    });
+    Draw();
+    // Some pixel of the line, centred on the origin, is the text's colour.
+    int yellow = 0;
+    for (float x = -0.5f; x <= 0.5f; x += 0.02f) {
+        Rgb p = AtWorld(x, 0);
+        if (p.r > 240 && p.g > 240 && p.b < 20) ++yellow;
+    }
+    EXPECT_GT(yellow, 5);
+    EXPECT_RGB(AtWorld(1.5f, 0), 0, 0, 128);
+
+    long renders = app->Drawer().TextRenders();
+    for (int i = 0; i < 3; ++i) Draw();
+    EXPECT_EQ(app->Drawer().TextRenders(), renders);
+    label->text = "9";
+    Draw();
+    EXPECT_EQ(app->Drawer().TextRenders(), renders + 1);
+}
+
+TEST_F(SdlBackendTest, RippleDrawsThroughTheMeshWhileDropletsLast) {
+    ASSERT_TRUE(app->Ready()) << app->Error();
+    ScreenRipple* ripple = nullptr;
+    Build([&](Scene& s) {
+        ripple = &s.MainCamera()->gameObject().AddComponent<ScreenRipple>();
+        for (int i = -6; i <= 6; ++i) AddSprite(s, {i * 0.25f, 0, 0}, {0.1f, 6}, {1, 1, 1, 1});  // stripes
+    });
+    Draw();
+    EXPECT_FALSE(app->Drawer().LastDrawRippled());
+    std::vector<uint32_t> still = pixels;
+
+    ripple->AddDroplet({0, 0, 0});
+    scene.Tick(0.2f);
+    Draw();
+    EXPECT_TRUE(app->Drawer().LastDrawRippled());
+    EXPECT_NE(pixels, still);
+    EXPECT_EQ(At(5, 5).b, 128);  // far from the ring nothing moves
+    EXPECT_EQ(pixels[5], still[5]);
+
+    scene.Tick(ripple->dropletLifetime);
+    Draw();
+    EXPECT_FALSE(app->Drawer().LastDrawRippled());
+    EXPECT_EQ(pixels, still);
+}
+
+TEST(RippleOffset, PullsOnlyAcrossTheSpreadingRing) {
+    Scene scene;
+    ScreenRipple* ripple = nullptr;
+    scene.Load([&](Scene& s) {
+        s.CreateObject("cam").AddComponent<Camera>();
+        ripple = &s.CreateObject("ripple").AddComponent<ScreenRipple>();
+    });
+    Screen::SetSize(540, 960);
+    ripple->AddDroplet({0, 0, 0});  // the centre of the view
+    scene.Tick(0.2f);               // ring radius 0.18 view heights
+    const float aspect = 0.5625f, cx = 0.5f * aspect;
+    struct Case {
+        float distance;
+        bool reached;
+        int sign;  // of the outward pull
+    } cases[] = {{0.0f, false, 0}, {0.10f, false, 0}, {0.15f, true, -1}, {0.21f, true, 1}, {0.25f, false, 0}};
+    for (const Case& c : cases) {
+        Vec2 offset;
+        EXPECT_EQ(sdl::RippleOffset(*ripple, aspect, {cx + c.distance, 0.5f}, offset), c.reached) << c.distance;
+        EXPECT_EQ((offset.x > 0) - (offset.x < 0), c.sign) << c.distance;
+        EXPECT_FLOAT_EQ(offset.y, 0);
+    }
+}
+
+TEST_F(SdlBackendTest, MouseAndTouchDriveThePrimaryPointerInViewPixels) {
+    ASSERT_TRUE(app->Ready()) << app->Error();
+    auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 100;
+    e.button.y = 200;
+    push(e);
+    EXPECT_TRUE(app->HandleEvents());
+    EXPECT_TRUE(Input::PrimaryHeld());
+    EXPECT_TRUE(Input::PrimaryPressedThisFrame());
+    EXPECT_EQ(Input::PrimaryPosition(), (Vec2{100, 760}));
+
+    e = {};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 300;
+    e.motion.y = 900;
+    push(e);
+    e = {};
+    e.type = SDL_FINGERDOWN;  // a second pointer while the mouse holds: ignored
+    e.tfinger.fingerId = 7;
+    e.tfinger.x = 0.9f;
+    e.tfinger.y = 0.9f;
+    push(e);
+    app->HandleEvents();
+    EXPECT_EQ(Input::PrimaryPosition(), (Vec2{300, 60}));
+
+    e = {};
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 300;
+    e.button.y = 900;
+    push(e);
+    app->HandleEvents();
+    EXPECT_FALSE(Input::PrimaryHeld());
+    e = {};
+    e.type = SDL_MOUSEMOTION;  // moving with nothing held leaves the position
+    e.motion.x = 10;
+    e.motion.y = 10;
+    push(e);
+    app->HandleEvents();
+    EXPECT_EQ(Input::PrimaryPosition(), (Vec2{300, 60}));
+
+    e = {};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.fingerId = 3;
+    e.tfinger.x = 0.5f;
+    e.tfinger.y = 0.25f;
+    push(e);
+    app->HandleEvents();
+    EXPECT_TRUE(Input::PrimaryHeld());
+    EXPECT_EQ(Input::PrimaryPosition(), (Vec2{270, 720}));
+    e.type = SDL_FINGERUP;
+    e.tfinger.fingerId = 4;  // another finger lifting does not release
+    push(e);
+    app->HandleEvents();
+    EXPECT_TRUE(Input::PrimaryHeld());
+    e.tfinger.fingerId = 3;
+    push(e);
+    app->HandleEvents();
+    EXPECT_FALSE(Input::PrimaryHeld());
+
+    e = {};
+    e.type = SDL_QUIT;
+    push(e);
+    EXPECT_FALSE(app->HandleEvents());
+}
