@@ -86,7 +86,8 @@ std::shared_ptr<const platform::AudioClip> Shoot(std::string name, float from, f
         float tone = std::sin(phase) + 0.25f * std::sin(2.0f * phase);
         wave[i] = tone * Envelope(t, 0.003f, seconds * 0.4f);
     }
-    return Finish(std::move(name), std::move(wave), 0.30f);
+    // Quiet: the guns fire several times a second for the whole game.
+    return Finish(std::move(name), std::move(wave), 0.18f);
 }
 
 // A short crunch: noise whose brightness falls away over a low thump that drops in pitch.
@@ -102,7 +103,7 @@ std::shared_ptr<const platform::AudioClip> BlockExplode(std::string name, float 
         float thump = std::sin(phase) * Envelope(t, 0.002f, seconds * 0.3f);
         wave[i] = 1.6f * crunch * Envelope(t, 0.002f, seconds * 0.22f) + 0.55f * thump;
     }
-    return Finish(std::move(name), std::move(wave), 0.42f);
+    return Finish(std::move(name), std::move(wave), 0.45f);
 }
 
 // A low rumble: dark noise with a few early crackles over a falling sub tone.
@@ -110,7 +111,7 @@ std::shared_ptr<const platform::AudioClip> ShipExplode() {
     constexpr float seconds = 1.0f;
     std::vector<float> wave = Buffer(seconds);
     Noise noise(0x5EED5417u);
-    LowPass body, rumble;
+    LowPass body, rumble, softCrackle;
     float phase = 0;
     for (size_t i = 0; i < wave.size(); ++i) {
         float t = TimeOf(i);
@@ -119,8 +120,8 @@ std::shared_ptr<const platform::AudioClip> ShipExplode() {
         float deep = rumble.Step(n, 120.0f) * Envelope(t, 0.01f, 0.45f);
         phase += TwoPi * Glide(75.0f, 32.0f, t, 0.4f) / Rate;
         float sub = std::sin(phase) * Envelope(t, 0.006f, 0.4f);
-        float crackle = (std::abs(n) > 0.985f ? n : 0.0f) * Envelope(t, 0.0f, 0.12f);
-        wave[i] = 1.4f * dark + 3.0f * deep + 0.6f * sub + 0.5f * crackle;
+        float crackle = softCrackle.Step(std::abs(n) > 0.985f ? 8.0f * n : 0.0f, 2500.0f) * Envelope(t, 0.0f, 0.12f);
+        wave[i] = 1.4f * dark + 3.0f * deep + 0.6f * sub + 0.2f * crackle;
     }
     return Finish("ShipExplode", std::move(wave), 0.55f, 0.003f, 0.04f);
 }
