@@ -1,4 +1,39 @@
 #include "powerups/powerup_maker.h"
 
-void PowerupMaker::Setup(GameManager&) {}
-void PowerupMaker::SelfUpdate() {}
+#include <cassert>
+
+#include "core/game_manager.h"
+#include "platform/time.h"
+#include "powerups/power_up.h"
+
+void PowerupMaker::Awake() { cachedTransform = &transform(); }
+
+void PowerupMaker::Setup(GameManager& gm) {
+    gameManager = &gm;
+    Reposition();
+    // A second set-up reuses the pickup rather than leaving a stray one behind.
+    if (!powerUp) {
+        assert(powerUpObject && "A power-up spawner needs its pickup template");
+        platform::GameObject& instance = scene().Instantiate(powerUpObject, cachedTransform);
+        powerUp = instance.GetComponent<PowerUp>();
+        assert(powerUp && "The pickup template must carry a PowerUp");
+    }
+    powerUp->Setup(gm);
+}
+
+void PowerupMaker::SelfUpdate() {
+    if (!Enabled()) return;
+    cachedTransform->Translate({0, gameManager->ScrollSpeed() * platform::Time::DeltaTime(), 0});
+    if (cachedTransform->localPosition.y < kResetHeight) RowReset();
+}
+
+void PowerupMaker::Reposition() {
+    cachedTransform->localPosition = {gameManager->ScreenSizeInWorldCoords().LeftScreenMargin().x,
+                                      cachedTransform->localPosition.y, 0};
+}
+
+void PowerupMaker::RowReset() {
+    cachedTransform->Translate({0, kResetDistance, 0});
+    Reposition();
+    powerUp->Setup(*gameManager);
+}

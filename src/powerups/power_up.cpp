@@ -1,0 +1,62 @@
+#include "powerups/power_up.h"
+
+#include <cassert>
+
+#include "blocks/explosion_wave_controller.h"
+#include "core/game_manager.h"
+#include "platform/random.h"
+#include "presentation/sound_controller.h"
+
+void PowerUp::Awake() {
+    cachedTransform = &transform();
+    cachedSprite = gameObject().GetComponent<platform::SpriteRenderer>();
+    assert(cachedSprite && "The pickup template needs a SpriteRenderer");
+}
+
+void PowerUp::Setup(GameManager& gm) {
+    gameManager = &gm;
+    icons = &gm.GetPowerUpIcons();
+    if (DrawShows(platform::Random::Value())) {
+        Reposition();
+        currentPower = GetRandomPower();
+        cachedSprite->SetEnabled(true);
+        gameObject().SetActive(true);
+        auto icon = static_cast<size_t>(currentPower->IconIndex());
+        assert(icon < icons->size() && "The game manager needs an icon for every kind of power");
+        cachedSprite->sprite = (*icons)[icon];
+    } else {
+        currentPower.reset();
+        cachedSprite->SetEnabled(false);
+        gameObject().SetActive(false);
+    }
+}
+
+void PowerUp::Reposition() {
+    float w = cachedSprite->BoundsSize().x;
+    // The spawner stands at the left edge, so this keeps the centre at least w inside both edges.
+    float x = platform::Random::Range(w, 2 * gameManager->ScreenSizeInWorldCoords().RightScreenMargin().x - w);
+    cachedTransform->localPosition = {x, 0, 0};
+}
+
+std::unique_ptr<Power> PowerUp::GetRandomPower() {
+    switch (platform::Random::Range(0, 3)) {
+        case 1: return std::make_unique<FireRate>();
+        case 2: return std::make_unique<MultiShot>();
+        default: return std::make_unique<Damage>();
+    }
+}
+
+void PowerUp::OnContactBegin(platform::GameObject&) {
+    if (!currentPower) return;  // already taken in this step
+    platform::Vec3 position = cachedTransform->Position();
+    gameManager->PowerUpShip(std::move(currentPower));
+    gameObject().SetActive(false);
+    if (pickupWave) {
+        if (!effectPool) effectPool = platform::EffectPool::Of(scene());
+        assert(effectPool && "The scene needs an EffectPool for the pickup wave");
+        platform::GameObject& wave = effectPool->Spawn(pickupWave, position);
+        if (auto* controller = wave.GetComponent<ExplosionWaveController>())
+            controller->Setup(gameManager->ScrollSpeed());
+    }
+    if (SoundController* sound = gameManager->GetSoundController()) sound->PlayAt(SoundClipName::PowerUp, position);
+}
