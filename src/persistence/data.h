@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace TALMO {
 
@@ -25,5 +26,13 @@ public:
     int64_t timeTicksFromLastAdShown = 0;  // UTC ticks (100 ns since year 1) of the last video ad
     std::string userId;                // the player's identity on the score server (a GUID text)
 };
+
+// The JSON text of a record: one compact object, the fields above as keys in their order, plain ASCII
+// (other characters of userId are written as \u escapes).
+std::string ToJsonText(const Data& record);
+// Reads a JSON text into record: a key that is missing keeps the record's value, a key the record
+// lacks is ignored. False (with the reason in error) when the text is not a JSON object, or a value
+// has the wrong type or does not fit its field; record may then be partly filled.
+bool FromJsonText(std::string_view text, Data& record, std::string& error);
 
 }  // namespace TALMO

@@ -1,0 +1,39 @@
+// The game's private files folder and whole-file operations on it.
+//
+// The folder is the one given to SetDataDir (the executables' --data-dir option), else
+// $XDG_DATA_HOME/blockfall, else $HOME/.local/share/blockfall. It is created when missing.
+// The file operations throw std::system_error (or std::filesystem::filesystem_error, a kind of it)
+// when the file system fails; callers that save or load let that travel up.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform::Storage {
+
+// Uses path as the data folder from now on; the empty text goes back to the default. A relative path
+// is taken from the current working directory at the time of the call.
+void SetDataDir(std::string path);
+
+// The outcome of asking for the data folder: the absolute folder, or an empty one and why not.
+struct Folder {
+    std::string path;
+    std::string error;
+};
+// Asked afresh on every call (nothing cached); creates the folder (and its parents) when missing.
+Folder DataDir();
+
+// True when something exists at path. Throws when the file system cannot tell.
+bool Exists(const std::string& path);
+// The whole content of the file, byte for byte (zero bytes included).
+std::string ReadBytes(const std::string& path);
+// Creates or truncates the file, writes bytes and flushes them to the disk (fsync) before returning.
+void WriteBytes(const std::string& path, std::string_view bytes);
+// Removes the file; false when there was none.
+bool Delete(const std::string& path);
+// Moves from onto to, replacing what is at to in one step (rename(2): never half of each).
+void Rename(const std::string& from, const std::string& to);
+// Flushes the folder's entries (new, removed and renamed names) to the disk.
+void SyncFolder(const std::string& folder);
+
+}  // namespace platform::Storage
