@@ -1,6 +1,5 @@
 // The desktop game: the game scene in a portrait window.
 #include <CLI/CLI.hpp>
-
 #include <filesystem>
 #include <random>
 #include <string>
@@ -51,17 +50,21 @@ int main(int argc, char** argv) {
     cli.add_option("--data-dir", dataDir, "Folder for the save files (default: the user's data folder)")
         ->type_name("DIR");
     cli.add_option("--quit-after", quitAfter, "End by itself after this many seconds of real time")
-        ->check(CLI::PositiveNumber)->type_name("SECONDS");
+        ->check(CLI::PositiveNumber)
+        ->type_name("SECONDS");
     cli.add_option("--screenshot", screenshotFiles, "Save a PNG of the view to FILE (may repeat)")
         ->type_name("FILE");
     cli.add_option("--screenshot-at", screenshotTimes, "When to save the screenshots, e.g. 2 or 2,5,9")
-        ->delimiter(',')->check(CLI::NonNegativeNumber)->type_name("SECONDS");
+        ->delimiter(',')
+        ->check(CLI::NonNegativeNumber)
+        ->type_name("SECONDS");
     auto* seedOption = cli.add_option("--seed", seed, "Seed of the random source (default: a fresh one)");
     cli.add_flag("--software", software, "Draw with SDL's software renderer");
     CLI11_PARSE(cli, argc, argv);
 
     platform::sdl::RunConfig run{quitAfter, {}};
-    if (std::string problem = ScheduleScreenshots(screenshotFiles, screenshotTimes, quitAfter, run.screenshots);
+    if (std::string problem =
+            ScheduleScreenshots(screenshotFiles, screenshotTimes, quitAfter, run.screenshots);
         !problem.empty()) {
         platform::Log::Error(problem);
         return 2;

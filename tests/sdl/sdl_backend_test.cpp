@@ -1,8 +1,7 @@
 // The desktop backend drawn for real: SDL's dummy video driver and the software renderer, so no
 // window server is needed and pixels are exact. Frames are drawn one at a time; nothing waits.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
@@ -26,13 +25,14 @@ TEST(ViewLayout, FitsTheLargestCentredPortraitView) {
         int width, height;
         ViewRect view;
     } cases[] = {
-        {540, 960, {0, 0, 540, 960}},      // exactly 9:16
-        {1000, 960, {230, 0, 540, 960}},   // too wide: bars left and right
-        {540, 1200, {0, 120, 540, 960}},   // too tall: bars above and below
-        {541, 960, {0, 0, 540, 960}},      // a pixel over rounds into the bar
-        {0, 0, {0, 0, 1, 1}},              // never an empty view
+        {540, 960, {0, 0, 540, 960}},     // exactly 9:16
+        {1000, 960, {230, 0, 540, 960}},  // too wide: bars left and right
+        {540, 1200, {0, 120, 540, 960}},  // too tall: bars above and below
+        {541, 960, {0, 0, 540, 960}},     // a pixel over rounds into the bar
+        {0, 0, {0, 0, 1, 1}},             // never an empty view
     };
-    for (const Case& c : cases) EXPECT_EQ(sdl::FitPortraitView(c.width, c.height), c.view) << c.width << "x" << c.height;
+    for (const Case& c : cases)
+        EXPECT_EQ(sdl::FitPortraitView(c.width, c.height), c.view) << c.width << "x" << c.height;
 }
 
 TEST(ViewLayout, WindowPointsBecomeViewPixelsFromTheBottomLeft) {
@@ -74,7 +74,8 @@ protected:
         Random::Seed(1);
         Input::SetPrimary(false, {});
         Input::EndFrame();
-        app = std::make_unique<sdl::App>(sdl::WindowConfig{.title = "test", .softwareRenderer = true, .vsync = false});
+        app = std::make_unique<sdl::App>(
+            sdl::WindowConfig{.title = "test", .softwareRenderer = true, .vsync = false});
     }
 
     // A camera 3 units high-half at the origin (the view spans x -1.6875..1.6875, y -3..3).
@@ -109,7 +110,8 @@ protected:
     }
     // The pixel showing a world point.
     Rgb AtWorld(float x, float y) const {
-        return At(int(std::lround((x / 1.6875f + 1) / 2 * width)), int(std::lround((1 - (y / 3 + 1) / 2) * height)));
+        return At(int(std::lround((x / 1.6875f + 1) / 2 * width)),
+                  int(std::lround((1 - (y / 3 + 1) / 2) * height)));
     }
 
     std::unique_ptr<sdl::App> app;
@@ -118,12 +120,12 @@ protected:
     int width = 0, height = 0;
 };
 
-#define EXPECT_RGB(actual, R, G, B)                                   \
-    do {                                                              \
-        Rgb a_ = (actual);                                            \
-        EXPECT_NEAR(a_.r, R, 2);                                      \
-        EXPECT_NEAR(a_.g, G, 2);                                      \
-        EXPECT_NEAR(a_.b, B, 2);                                      \
+#define EXPECT_RGB(actual, R, G, B) \
+    do {                            \
+        Rgb a_ = (actual);          \
+        EXPECT_NEAR(a_.r, R, 2);    \
+        EXPECT_NEAR(a_.g, G, 2);    \
+        EXPECT_NEAR(a_.b, B, 2);    \
     } while (0)
 
 }  // namespace
@@ -141,11 +143,11 @@ TEST_F(SdlBackendTest, DrawsSpritesThroughTheCameraInSortingOrderWithBlending) {
     auto image = Image::Make(2, 2);
     image->pixels = {0xFF00FF00, 0xFF00FF00, 0xFFFF0000, 0xFFFF0000};  // top row green, bottom row blue
     Build([&](Scene& s) {
-        AddSprite(s, {0, 0, 0}, {1, 1}, {1, 0, 0, 1});                        // plain red
+        AddSprite(s, {0, 0, 0}, {1, 1}, {1, 0, 0, 1});  // plain red
         AddSprite(s, {-1, 2, 0}, {0.8f, 0.8f}, {1, 1, 1, 1}).sprite.image = image;
-        AddSprite(s, {1, -2, 0}, {0.6f, 0.6f}, {0, 1, 0, 1}, 5);              // drawn over the next one
+        AddSprite(s, {1, -2, 0}, {0.6f, 0.6f}, {0, 1, 0, 1}, 5);  // drawn over the next one
         AddSprite(s, {1, -2, 0}, {0.6f, 0.6f}, {1, 0, 0, 1}, 1);
-        AddSprite(s, {-1, -2, 0}, {0.6f, 0.6f}, {1, 1, 1, 0.5f});             // half over the background
+        AddSprite(s, {-1, -2, 0}, {0.6f, 0.6f}, {1, 1, 1, 0.5f});  // half over the background
         GameObject& turned = s.CreateObject("turned");
         turned.transform.localPosition = {1, 1, 0};
         turned.transform.localRotation = 90;  // a tall bar turned flat
@@ -254,7 +256,8 @@ TEST(RippleOffset, PullsOnlyAcrossTheSpreadingRing) {
     } cases[] = {{0.0f, false, 0}, {0.10f, false, 0}, {0.15f, true, -1}, {0.21f, true, 1}, {0.25f, false, 0}};
     for (const Case& c : cases) {
         Vec2 offset;
-        EXPECT_EQ(sdl::RippleOffset(*ripple, aspect, {cx + c.distance, 0.5f}, offset), c.reached) << c.distance;
+        EXPECT_EQ(sdl::RippleOffset(*ripple, aspect, {cx + c.distance, 0.5f}, offset), c.reached)
+            << c.distance;
         EXPECT_EQ((offset.x > 0) - (offset.x < 0), c.sign) << c.distance;
         EXPECT_FLOAT_EQ(offset.y, 0);
     }

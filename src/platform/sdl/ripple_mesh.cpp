@@ -44,7 +44,8 @@ bool RippleMesh::Build(const ScreenRipple& ripple, int width, int height) {
             vertex.position = {u * width, v * height};
             vertex.color = {255, 255, 255, 255};
             // Sampling towards the droplet pushes the picture outwards; y of the offset points up.
-            vertex.tex_coord = {std::clamp(u - offset.x / aspect, 0.0f, 1.0f), std::clamp(v + offset.y, 0.0f, 1.0f)};
+            vertex.tex_coord = {std::clamp(u - offset.x / aspect, 0.0f, 1.0f),
+                                std::clamp(v + offset.y, 0.0f, 1.0f)};
             moved[static_cast<size_t>(j) * stride + i] = reached;
         }
     }

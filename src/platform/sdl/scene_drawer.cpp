@@ -51,14 +51,17 @@ void SceneDrawer::Draw(const Scene& scene, const ViewRect& view) {
         float sx = halfWidth != 0 ? view.width / (2 * halfWidth) : 0;
         float sy = halfHeight != 0 ? view.height / (2 * halfHeight) : 0;
         // The camera's turn undone, then viewport units scaled to pixels with y pointing down.
-        world = {sx * c, sx * s, view.width / 2.0f - sx * (c * eye.x + s * eye.y),
+        world = {sx * c, sx * s,  view.width / 2.0f - sx * (c * eye.x + s * eye.y),
                  sy * s, -sy * c, view.height / 2.0f - sy * (s * eye.x - c * eye.y)};
     }
-    Mapping canvas{view.width / kCanvasWidth, 0, 0, 0, -view.height / kCanvasHeight, static_cast<float>(view.height)};
+    Mapping canvas;  // stretched over the view, y flipped
+    canvas.xx = view.width / kCanvasWidth;
+    canvas.yy = -view.height / kCanvasHeight;
+    canvas.y0 = static_cast<float>(view.height);
 
     const ScreenRipple* ripple = camera ? camera->gameObject().GetComponent<ScreenRipple>() : nullptr;
-    lastRippled = ripple && ripple->IsActiveAndEnabled() && rippleMesh.Build(*ripple, view.width, view.height) &&
-                  EnsureTarget(view.width, view.height);
+    lastRippled = ripple && ripple->IsActiveAndEnabled() &&
+                  rippleMesh.Build(*ripple, view.width, view.height) && EnsureTarget(view.width, view.height);
     if (lastRippled) {
         SDL_SetRenderTarget(renderer, target);
         FillBackground(camera);
@@ -68,8 +71,9 @@ void SceneDrawer::Draw(const Scene& scene, const ViewRect& view) {
         // The still picture first, then the cells the rings move over it.
         SDL_RenderCopy(renderer, target, nullptr, nullptr);
         const auto& indices = rippleMesh.Indices();
-        SDL_RenderGeometry(renderer, target, rippleMesh.Vertices().data(), static_cast<int>(rippleMesh.Vertices().size()),
-                           indices.data(), static_cast<int>(indices.size()));
+        SDL_RenderGeometry(renderer, target, rippleMesh.Vertices().data(),
+                           static_cast<int>(rippleMesh.Vertices().size()), indices.data(),
+                           static_cast<int>(indices.size()));
     } else {
         SDL_RenderSetViewport(renderer, &viewRect);
         FillBackground(camera);
@@ -129,8 +133,8 @@ void SceneDrawer::DrawText(const DrawItem& item, const Mapping& mapping) {
     float sy = item.size.x != 0 ? item.textScale * item.size.y / item.size.x : item.textScale;
     float width = line->width * sx, halfHeight = line->height * sy / 2;
     float left = -item.alignX * width;
-    DrawRect(line->texture, item.center, left, left + width, -halfHeight, halfHeight, item.rotation, item.color,
-             mapping);
+    DrawRect(line->texture, item.center, left, left + width, -halfHeight, halfHeight, item.rotation,
+             item.color, mapping);
 }
 
 void SceneDrawer::DrawRect(SDL_Texture* texture, Vec3 centre, float x0, float x1, float y0, float y1,
@@ -165,8 +169,8 @@ SDL_Texture* SceneDrawer::ImageTexture(const Image& image) {
         found->second.lastUsed = frame;
         return found->second.texture;
     }
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                             image.width, image.height);
     if (!texture) {
         Log::Error(std::string("Could not make a texture for an image: ") + SDL_GetError());
         return nullptr;
@@ -195,8 +199,9 @@ const SceneDrawer::CachedTexture* SceneDrawer::TextTexture(std::string_view text
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     ++textRenders;
     if (texts.size() >= kTextCacheCapacity) {
-        auto oldest = std::min_element(texts.begin(), texts.end(),
-                                       [](const auto& a, const auto& b) { return a.second.lastUsed < b.second.lastUsed; });
+        auto oldest = std::min_element(texts.begin(), texts.end(), [](const auto& a, const auto& b) {
+            return a.second.lastUsed < b.second.lastUsed;
+        });
         SDL_DestroyTexture(oldest->second.texture);
         texts.erase(oldest);
     }

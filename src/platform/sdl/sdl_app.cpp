@@ -23,7 +23,8 @@ App::App(const WindowConfig& config) {
         Log::Error(error);
         return;
     }
-    if (config.softwareRenderer) SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
+    if (config.softwareRenderer)
+        SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               std::max(config.width, 1), std::max(config.height, 1),
@@ -37,7 +38,8 @@ App::App(const WindowConfig& config) {
     Uint32 flags = config.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     renderer = SDL_CreateRenderer(window, -1, flags);
     if (!renderer) {
-        Log::Warning(std::string("No renderer of the usual kind (") + SDL_GetError() + "); using the software one");
+        Log::Warning(std::string("No renderer of the usual kind (") + SDL_GetError() +
+                     "); using the software one");
         SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
         renderer = SDL_CreateRenderer(window, -1, flags);
     }
@@ -52,8 +54,8 @@ App::App(const WindowConfig& config) {
     IMG_Init(IMG_INIT_PNG);
     drawer = std::make_unique<SceneDrawer>(renderer);
     UpdateView();
-    Log::Info("Window open with the " + RendererName() + " renderer, view " + std::to_string(view.width) + "x" +
-              std::to_string(view.height));
+    Log::Info("Window open with the " + RendererName() + " renderer, view " + std::to_string(view.width) +
+              "x" + std::to_string(view.height));
 }
 
 App::~App() {
@@ -109,7 +111,9 @@ void App::HandleEvent(const SDL_Event& event) {
         // Touches also arrive as synthesized mouse events; those are skipped in favour of the touch.
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || touchHeld) break;
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT ||
+                touchHeld)
+                break;
             mouseHeld = event.type == SDL_MOUSEBUTTONDOWN;
             SetPointer(mouseHeld, static_cast<float>(event.button.x), static_cast<float>(event.button.y));
             break;
@@ -152,7 +156,8 @@ int App::Run(Scene& scene, const RunConfig& config) {
     Uint64 last = start;
     while (HandleEvents()) {
         Uint64 now = SDL_GetPerformanceCounter();
-        float dt = static_cast<float>(std::min(static_cast<double>(now - last) / frequency, double(kMaxFrameTime)));
+        float dt =
+            static_cast<float>(std::min(static_cast<double>(now - last) / frequency, double(kMaxFrameTime)));
         last = now;
         scene.Tick(dt);
         Input::EndFrame();
@@ -194,8 +199,8 @@ bool App::SaveScreenshot(const std::string& path) const {
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
     if (!ReadView(pixels, width, height)) return false;
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32, width * 4,
+                                                              SDL_PIXELFORMAT_RGBA32);
     bool saved = surface && IMG_SavePNG(surface, path.c_str()) == 0;
     if (saved)
         Log::Info("Screenshot saved: " + path);

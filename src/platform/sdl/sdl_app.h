@@ -38,7 +38,8 @@ struct ScheduledScreenshot {
 };
 
 struct RunConfig {
-    double quitAfterSeconds = 0;  // real seconds until the loop ends by itself; 0 runs until the window closes
+    // Real seconds until the loop ends by itself; 0 runs until the window is closed.
+    double quitAfterSeconds = 0;
     std::vector<ScheduledScreenshot> screenshots;
 };
 
@@ -90,12 +91,12 @@ private:
     std::unique_ptr<SceneDrawer> drawer;
     std::string error;
     ViewRect view;
-    float pointScale = 1;       // output pixels per window coordinate (HiDPI)
+    float pointScale = 1;  // output pixels per window coordinate (HiDPI)
     bool vsyncActive = false;
     bool quitRequested = false;
     bool mouseHeld = false;
-    bool touchHeld = false;     // a touch is the primary pointer
-    int64_t activeFinger = 0;   // which touch, while touchHeld
+    bool touchHeld = false;    // a touch is the primary pointer
+    int64_t activeFinger = 0;  // which touch, while touchHeld
 };
 
 }  // namespace platform::sdl

@@ -21,12 +21,15 @@ inline ViewRect FitPortraitView(int windowWidth, int windowHeight) {
     windowWidth = std::max(windowWidth, 1);
     windowHeight = std::max(windowHeight, 1);
     ViewRect view;
-    if (static_cast<long>(windowWidth) * kViewAspectHeight > static_cast<long>(windowHeight) * kViewAspectWidth) {
+    if (static_cast<long>(windowWidth) * kViewAspectHeight >
+        static_cast<long>(windowHeight) * kViewAspectWidth) {
         view.height = windowHeight;  // too wide: bars left and right
-        view.width = std::max(1, static_cast<int>(std::lround(windowHeight * double(kViewAspectWidth) / kViewAspectHeight)));
+        view.width = std::max(
+            1, static_cast<int>(std::lround(windowHeight * double(kViewAspectWidth) / kViewAspectHeight)));
     } else {
         view.width = windowWidth;  // too tall: bars above and below
-        view.height = std::max(1, static_cast<int>(std::lround(windowWidth * double(kViewAspectHeight) / kViewAspectWidth)));
+        view.height = std::max(
+            1, static_cast<int>(std::lround(windowWidth * double(kViewAspectHeight) / kViewAspectWidth)));
     }
     view.x = (windowWidth - view.width) / 2;
     view.y = (windowHeight - view.height) / 2;
