@@ -1,0 +1,25 @@
+#include "blocks/explosion_controller.h"
+
+#include <cassert>
+
+#include "platform/time.h"
+
+void ExplosionController::Awake() {
+    assert(explosionParticles && "ExplosionController: set explosionParticles to the effect's burst");
+    effectPool = platform::EffectPool::Of(scene());
+}
+
+void ExplosionController::Setup(platform::Color color, float newScrollSpeed) {
+    scrollSpeed = newScrollSpeed;
+    explosionParticles->startColor = color;
+    StartRoutine(DisableAfter(explosionParticles->startLifetime));
+}
+
+platform::Routine ExplosionController::DisableAfter(float startLifetime) {
+    co_await platform::WaitSeconds{startLifetime};
+    effectPool->Despawn(gameObject());
+}
+
+void ExplosionController::Update() {
+    transform().Translate({0, scrollSpeed * platform::Time::DeltaTime(), 0});
+}

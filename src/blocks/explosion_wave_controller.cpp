@@ -1,0 +1,36 @@
+#include "blocks/explosion_wave_controller.h"
+
+#include <cassert>
+
+#include "platform/time.h"
+
+void ExplosionWaveController::Awake() {
+    assert(waveSprite && "ExplosionWaveController: set waveSprite to the wave's sprite");
+    effectPool = platform::EffectPool::Of(scene());
+}
+
+void ExplosionWaveController::Setup(float newScrollSpeed) { scrollSpeed = newScrollSpeed; }
+
+void ExplosionWaveController::OnEnable() {
+    _duration = 0;
+    UpdateVisual();
+}
+
+void ExplosionWaveController::UpdateVisual() {
+    float t = _duration / duration;
+    float s = scaleOverLifetime.Evaluate(t);
+    transform().localScale = {s, s, s};
+    waveSprite->color = {1, 1, 1, colorAlphaOverLifetime.Evaluate(t)};
+}
+
+void ExplosionWaveController::Update() {
+    // The visual of a frame shows the age before this frame's advance.
+    UpdateVisual();
+    float dt = platform::Time::DeltaTime();
+    transform().Translate({0, scrollSpeed * dt, 0});
+    _duration += dt;
+    if (_duration >= duration) {
+        _duration = 0;
+        effectPool->Despawn(gameObject());
+    }
+}

@@ -1,0 +1,76 @@
+// Every authored value of the field of blocks, in one place: the rows and their heights, the scroll
+// speed, the blocks per row, the difficulty over the stage clock, the size of the blocks' numbers, the
+// camera, and the look of the blocks and their explosions.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/curve.h"
+#include "platform/math.h"
+
+class GameManager;
+
+namespace field_tuning {
+
+// The camera: authored half-height, and the half-height after the widening (cameraFieldSize).
+inline constexpr float cameraOrthographicSize = 3;
+inline constexpr float cameraFieldSize = 4;
+inline constexpr platform::Vec3 cameraPosition{0, 0, -10};
+
+// Rows: a recycled row jumps 12 units, so rows spread evenly over that cycle form a regular stream.
+// The first row starts just above the top of the opening view (y = 3).
+inline constexpr float rowCycle = 12;
+inline constexpr int rowCount = 6;
+inline constexpr float rowSpacing = rowCycle / rowCount;
+inline constexpr float firstRowHeight = 3.5f;
+constexpr float RowHeight(int row) { return firstRowHeight + rowSpacing * static_cast<float>(row); }
+
+// World units per second; negative moves the field down.
+inline constexpr float scrollSpeed = -1.2f;
+// Blocks per row during the opening (the game manager makes it 5 after 30 seconds).
+inline constexpr int32_t activeBlocks = 4;
+
+// Stage seconds -> difficulty factor (truncated to a whole number by the game manager): 1 at the
+// start, about 3 after a minute, about 8 after three minutes, still rising slowly after that.
+platform::AnimationCurve DifficultyCurve();
+
+// Width of a block's number in font units -> character size. Chosen so that numberWidth × size / 64
+// (the number's width in world units) stays within numberMaxWorldWidth for every text up to
+// "1000.00M" (358 font units), and short numbers are capped at numberMaxCharacterSize.
+inline constexpr float numberMaxWorldWidth = 0.66f;
+inline constexpr float numberMaxCharacterSize = 0.42f;
+platform::AnimationCurve BlockTextSizeCurve();
+
+// The block: its sprite's size at scale 1 (rows stretch its width to their share of the view).
+inline constexpr platform::Vec2 blockSpriteSize{1.0f, 0.8f};
+inline constexpr platform::Color blockNumberColor{1, 1, 1, 1};
+
+// The wave of a dead block: lifetime, ring diameter at scale 1, and its curves over normalised age.
+inline constexpr float waveDuration = 1.0f;
+inline constexpr float waveDiameter = 1.0f;
+platform::AnimationCurve WaveScaleOverLifetime();
+platform::AnimationCurve WaveAlphaOverLifetime();
+
+// The particle burst of a dead block.
+inline constexpr int burstEmissionCount = 24;
+inline constexpr float burstStartLifetime = 0.7f;
+inline constexpr float burstSpeedMin = 1.2f;
+inline constexpr float burstSpeedMax = 3.5f;
+inline constexpr float burstStartSize = 0.14f;
+inline constexpr float burstEmitterRadius = 0.15f;
+
+// Effect instances made when the scene loads, so early deaths need not build any.
+inline constexpr int prewarmedWaves = 8;
+inline constexpr int prewarmedBursts = 8;
+
+// Draw order: bursts behind waves, waves behind blocks, numbers on top.
+inline constexpr int burstSortingOrder = -2;
+inline constexpr int waveSortingOrder = -1;
+inline constexpr int blockSortingOrder = 0;
+inline constexpr int numberSortingOrder = 1;
+
+// Puts the field's authored values on the game manager: scrollSpeed, activeBlocks, difficultyCurve,
+// blockTextSizeCurve and cameraFieldSize.
+void ApplyTo(GameManager& gameManager);
+
+}  // namespace field_tuning
