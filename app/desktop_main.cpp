@@ -8,6 +8,7 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/sdl/sdl_app.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/storage.h"
 #include "scene/game_scene.h"
 #include "settings.h"
@@ -74,7 +75,9 @@ int main(int argc, char** argv) {
 
     platform::sdl::App app({.title = settings::ProductName(), .softwareRenderer = software});
     if (!app.Ready()) return 1;
-    platform::Scene scene;
+    platform::SdlAudioDevice audio;
+    platform::AudioDevice::Install(&audio);
+    platform::Scene scene;       // declared after the devices, so it is gone before them
     scene.Load(BuildGameScene);  // after the window: the game reads the view's size when it is made
     return app.Run(scene, run);
 }
