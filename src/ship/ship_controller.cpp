@@ -1,33 +1,254 @@
-// Placeholder bodies; the ship is filled in with the guns.
 #include "ship/ship_controller.h"
 
+#include <cassert>
 #include <cmath>
 
-void ShipController::Setup(GameManager& gm, PowerupUIController*) { gameManager = &gm; }
-void ShipController::StartGame() {}
-void ShipController::EnableExtraGuns() {}
-void ShipController::DisableExtraGuns() {}
+#include "core/game_manager.h"
+#include "persistence/data_manager.h"
+#include "platform/camera.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/time.h"
+#include "powerups/powerup_ui_controller.h"
+#include "ship/gun_controller.h"
+
+using platform::Vec3;
+
+namespace {
+// truncate(float(base) × modifier), the product in 32-bit float.
+int32_t TruncatedShare(int32_t base, float modifier) {
+    return static_cast<int32_t>(std::trunc(static_cast<float>(base) * modifier));
+}
+}  // namespace
+
+// ---------------------------------------------------------------- hooks
+
+void ShipController::Awake() {
+    cachedTransform = &transform();
+    cachedCamera = scene().MainCamera();
+    assert(cachedCamera && "The scene needs its camera before a ship is made");
+    newPosition = cachedTransform->localPosition;
+    if (auto* picture = gameObject().GetComponent<platform::SpriteRenderer>()) picture->sprite = shipSprite;
+}
+
+void ShipController::Start() { StartRoutine(ProcessPowerUps()); }
+
+void ShipController::Update() {
+    if (platform::Input::PrimaryHeld()) {
+        platform::Vec2 pointer = platform::Input::PrimaryPosition();
+        Vec3 world = cachedCamera->ScreenToWorldPoint({pointer.x, pointer.y, 0});
+        ScreenWorldSize edges = gameManager->ScreenSizeInWorldCoords();
+        float x = world.x;
+        if (x < edges.LeftScreenMargin().x) x = edges.LeftScreenMargin().x;
+        if (x > edges.RightScreenMargin().x) x = edges.RightScreenMargin().x;
+        newPosition.x = x;
+    }
+    cachedTransform->localPosition = platform::MoveTowards(cachedTransform->localPosition, newPosition,
+                                                           movementSpeed * platform::Time::DeltaTime());
+}
+
+void ShipController::OnContactBegin(platform::GameObject& other) {
+    if (other.CompareTag("PowerUp")) return;
+    // A ship that was never set up is not in a game (a chooser's spare ship): nothing to end.
+    if (!wasInitialized) return;
+    gameObject().SetActive(false);
+    gameManager->ShipExploded();
+    DisableAllGuns();
+}
+
+// ---------------------------------------------------------------- set-up and game start
+
+void ShipController::Setup(GameManager& gm, PowerupUIController* powerupUI) {
+    if (wasInitialized) return;
+    gameManager = &gm;
+    powerUpUI = powerupUI;
+    if (powerUpUI) powerUpUI->Setup(powers);
+    RefreshAttributes();
+    DisableAllGuns();
+    Vec3 viewport = cachedCamera->WorldToViewportPoint(cachedTransform->localPosition);
+    screenPosition = {viewport.x, viewport.y};
+    gameManager->OnScreenResize.Subscribe([this] { OnScreenSizeChanged(); });
+    for (GunController* gun : guns) gun->Setup(gm);
+    wasInitialized = true;
+}
+
 void ShipController::SetVisibility(bool isVisible) { gameObject().SetActive(isVisible); }
-void ShipController::SetPosition() {}
-void ShipController::ApplyPower(std::unique_ptr<Power> power) { powers.push_back(std::move(power)); }
-void ShipController::Upgrade(UpgradeType) {}
+
+void ShipController::StartGame() {
+    assert(!guns.empty() && "A ship needs a main gun");
+    guns[0]->Play();
+    SetEnabled(true);
+}
+
+void DoubleCannonShipController::StartGame() {
+    assert(guns.size() >= 2 && "A double-cannon ship needs two main guns");
+    guns[0]->Play();
+    guns[1]->Play();
+    SetEnabled(true);
+}
+
+// ---------------------------------------------------------------- position and range
+
+void ShipController::SetPosition() {
+    newPosition.y = cachedCamera->ViewportToWorldPoint({screenPosition.x, screenPosition.y, 0}).y;
+}
+
+void ShipController::SetCannonRange() {
+    if (guns.empty()) return;
+    float distance = gameManager->ScreenSizeInWorldCoords().RightScreenMargin().y - guns[0]->transform().Position().y;
+    for (GunController* gun : guns) gun->SetStartLifetime(distance / gun->StartSpeed());
+}
+
+void ShipController::OnScreenSizeChanged() {
+    SetPosition();
+    SetCannonRange();
+}
+
+platform::Vec3 ShipController::Position() const { return transform().localPosition; }
+
+// ---------------------------------------------------------------- attributes
+
+void ShipController::RefreshAttributes() {
+    const TALMO::Data& data = TALMO::DataManager::StoredData();
+    SetCurrentBaseFireRate(data.SpeedUpgradeLevel);
+    SetCurrentBaseDamage(data.PowerUpgradeLevel);
+    RefreshFireRate();
+}
+
+void DoubleCannonShipController::RefreshAttributes() {
+    const TALMO::Data& data = TALMO::DataManager::StoredData();
+    SetCurrentBaseFireRate(data.SpeedUpgradeLevel);
+    SetCurrentBaseDamage(data.PowerUpgradeLevel >> 1);
+    RefreshFireRate();
+}
+
+void ShipController::RefreshFireRate() {
+    auto rate = static_cast<float>(CurrentFireRate());
+    for (GunController* gun : guns) gun->SetRateOverTime(rate);
+}
+
+int32_t ShipController::CurrentFireRate() const { return bulletFireRate + TruncatedShare(bulletFireRate, fireRateModifier); }
+
+int32_t ShipController::CurrentDamage() const { return bulletDamage + TruncatedShare(bulletDamage, damageModifier); }
+
+void ShipController::ChangeFireRate(int rateModifier) {
+    if (rateModifier < 0) {
+        fireRateModifier = 0;
+    } else {
+        fireRateModifier = static_cast<float>(rateModifier) / 100.0f;
+        // Less than one whole extra shot per second: the power doubles the rate instead.
+        if (TruncatedShare(bulletFireRate, fireRateModifier) == 0) fireRateModifier = 1;
+    }
+    RefreshFireRate();
+}
+
+void ShipController::ChangeDamage(int rateModifier) {
+    if (rateModifier < 0) {
+        damageModifier = 0;
+    } else {
+        damageModifier = static_cast<float>(rateModifier) / 100.0f;
+        if (TruncatedShare(bulletDamage, damageModifier) == 0) damageModifier = 1;
+    }
+    // Damage is read at each hit: nothing to refresh.
+}
+
+// ---------------------------------------------------------------- guns
+
+void ShipController::EnableGunsFrom(size_t first) {
+    if (guns.size() < first + 1) return;
+    for (size_t i = first; i < guns.size(); ++i) guns[i]->Play();
+}
+
+void ShipController::StopGunsFrom(size_t first) {
+    if (guns.size() < first + 1) return;
+    for (size_t i = first; i < guns.size(); ++i) guns[i]->Stop(false);
+}
+
+void ShipController::EnableExtraGuns() { EnableGunsFrom(1); }
+void ShipController::DisableExtraGuns() { StopGunsFrom(1); }
+void DoubleCannonShipController::EnableExtraGuns() { EnableGunsFrom(2); }
+void DoubleCannonShipController::DisableExtraGuns() { StopGunsFrom(2); }
+
+void ShipController::DisableAllGuns() {
+    for (GunController* gun : guns) gun->Stop(true);
+}
+
+// ---------------------------------------------------------------- upgrades
+
 double ShipController::UpgradeCost(uint16_t currentUpgradeLevel) {
     auto n = static_cast<uint16_t>(currentUpgradeLevel + 1);
     return static_cast<double>(130 * n) * (n * 1.61);
 }
-void ShipController::ChangeFireRate(int) {}
-void ShipController::ChangeDamage(int) {}
-platform::Vec3 ShipController::Position() const { return transform().localPosition; }
-int32_t ShipController::CurrentFireRate() const {
-    return bulletFireRate + static_cast<int32_t>(std::trunc(static_cast<float>(bulletFireRate) * fireRateModifier));
+
+void ShipController::Upgrade(UpgradeType upgradeType) {
+    TALMO::Data& data = TALMO::DataManager::StoredData();
+    uint16_t* level = nullptr;
+    switch (upgradeType) {
+        case UpgradeType::FIRERATE: level = &data.SpeedUpgradeLevel; break;
+        case UpgradeType::DAMAGE: level = &data.PowerUpgradeLevel; break;
+        default: platform::Log::Warning("You need to supply an upgrade type!"); break;
+    }
+    if (level) {
+        double cost = UpgradeCost(*level);
+        if (data.UpgradePoints < cost) return;
+        // The top level has no next one: its price wraps to 0 and the level would wrap back to 0.
+        if (*level == UINT16_MAX) return;
+        data.UpgradePoints -= cost;
+        *level = static_cast<uint16_t>(*level + 1);
+        TALMO::DataManager::Instance()->Save();
+    }
+    RefreshAttributes();
 }
-int32_t ShipController::CurrentDamage() const {
-    return bulletDamage + static_cast<int32_t>(std::trunc(static_cast<float>(bulletDamage) * damageModifier));
+
+// ---------------------------------------------------------------- powers
+
+void ShipController::ApplyPower(std::unique_ptr<Power> power) {
+    powers.push_back(std::move(power));
+    if (powerUpUI) powerUpUI->AddEnqueuedPowerUp(*powers.back());
 }
-void ShipController::RefreshAttributes() {}
-void ShipController::RefreshFireRate() {}
-void ShipController::DisableAllGuns() {}
-void DoubleCannonShipController::StartGame() {}
-void DoubleCannonShipController::EnableExtraGuns() {}
-void DoubleCannonShipController::DisableExtraGuns() {}
-void DoubleCannonShipController::RefreshAttributes() {}
+
+platform::Routine ShipController::ProcessPowerUps() {
+    assert(glowOutline && powerUpText && "A ship needs its glow outline and its power-up label");
+    // The running power; dropped with the routine's frame if the ship goes away while it runs.
+    std::unique_ptr<Power> current;
+    for (;;) {
+        if (!current) {
+            if (!powers.empty()) {
+                current = std::move(powers.front());
+                powers.pop_front();
+                current->Apply(*this);
+                glowOutline->gameObject().SetActive(true);
+                StartRoutine(DisplayPowerUpText(current->Text()));
+                if (powerUpUI) powerUpUI->DequeuePower(*current);
+            } else {
+                co_await platform::NextFrame{};  // an idle routine looks every second frame
+            }
+        } else if (current->Expired()) {
+            current->Remove(*this);
+            current.reset();
+            glowOutline->gameObject().SetActive(false);
+        } else {
+            current->Update();
+            // The last two seconds blink with a period of 0.4 s.
+            if (current->Duration() < 2)
+                glowOutline->gameObject().SetActive(std::fmod(current->Duration(), 0.4f) < 0.2f);
+        }
+        co_await platform::NextFrame{};
+    }
+}
+
+platform::Routine ShipController::DisplayPowerUpText(std::string text) {
+    const float displayTime = 1;
+    float elapsedTime = 0;
+    powerUpText->text = std::move(text);
+    powerUpText->gameObject().SetActive(true);
+    while (elapsedTime < displayTime) {
+        float s = 1 + (elapsedTime - displayTime) * 0.5f;
+        powerUpText->transform().localScale = {s, s, s};
+        elapsedTime += platform::Time::DeltaTime();
+        co_await platform::NextFrame{};
+    }
+    powerUpText->gameObject().SetActive(false);
+    powerUpText->text.clear();
+    powerUpText->transform().localScale = {1, 1, 1};
+}

@@ -1,0 +1,169 @@
+#include "scene/ship_templates.h"
+
+#include <cassert>
+#include <string>
+#include <vector>
+
+#include "platform/physics2d.h"
+#include "platform/renderer.h"
+#include "scene/collision_layers.h"
+#include "scene/ship_art.h"
+#include "ship/bullet_controller.h"
+#include "ship/gun_controller.h"
+#include "ship/ship_controller.h"
+
+using platform::Color;
+using platform::GameObject;
+using platform::Scene;
+using platform::Vec3;
+
+namespace {
+
+enum class GunKind { Plain, PingPong };
+
+struct GunPlacement {
+    const char* name;
+    Vec3 position;   // local, on the ship
+    float rotation;  // degrees, counter-clockwise: positive turns the gun to the left
+    GunKind kind;
+};
+
+struct ShipLook {
+    const char* name;
+    bool doubleCannon;
+    std::vector<GunPlacement> guns;  // main gun(s) first, then the extra guns
+    Color bullet;                    // the bullet's glow colour
+    Color glow;                      // the outline's tint
+    Color label;                     // the power name's colour
+};
+
+const ShipLook& LookOf(int index) {
+    using ship_tuning::extraGunAngle;
+    static const std::vector<ShipLook> looks{
+        {"Ship Dart",
+         false,
+         {{"Gun", {0, 0.36f, 0}, 0, GunKind::Plain},
+          {"Gun Left", {-0.26f, 0.05f, 0}, extraGunAngle, GunKind::Plain},
+          {"Gun Right", {0.26f, 0.05f, 0}, -extraGunAngle, GunKind::Plain}},
+         {0.45f, 1.0f, 0.95f, 1},
+         {0.55f, 1.0f, 0.95f, 0.9f},
+         {0.8f, 1.0f, 0.98f, 1}},
+        {"Ship Twin",
+         true,
+         {{"Gun Left Main", {-0.17f, 0.34f, 0}, 0, GunKind::Plain},
+          {"Gun Right Main", {0.17f, 0.34f, 0}, 0, GunKind::Plain},
+          {"Gun Left", {-0.3f, 0.0f, 0}, extraGunAngle, GunKind::Plain},
+          {"Gun Right", {0.3f, 0.0f, 0}, -extraGunAngle, GunKind::Plain}},
+         {1.0f, 0.72f, 0.3f, 1},
+         {1.0f, 0.8f, 0.35f, 0.9f},
+         {1.0f, 0.92f, 0.7f, 1}},
+        {"Ship Orb",
+         false,
+         {{"Gun", {0, 0.36f, 0}, 0, GunKind::PingPong},
+          {"Gun Left", {-0.24f, -0.05f, 0}, extraGunAngle, GunKind::Plain},
+          {"Gun Right", {0.24f, -0.05f, 0}, -extraGunAngle, GunKind::Plain}},
+         {0.9f, 0.6f, 1.0f, 1},
+         {0.85f, 0.6f, 1.0f, 0.9f},
+         {0.95f, 0.85f, 1.0f, 1}},
+    };
+    return looks[static_cast<size_t>(index)];
+}
+
+platform::Template BulletTemplate(Color glow) {
+    platform::Sprite picture = art::BulletCapsule(ship_tuning::bulletSpriteSize.x, ship_tuning::bulletSpriteSize.y, glow);
+    return [picture](Scene& s) -> GameObject& {
+        GameObject& root = s.CreateObject("Bullet");
+        root.tag = "Bullet";
+        auto& sprite = root.AddComponent<platform::SpriteRenderer>();
+        sprite.sprite = picture;
+        sprite.sortingOrder = ship_tuning::bulletSortingOrder;
+        auto& body = root.AddComponent<platform::Collider2D>();
+        body.shape = platform::ColliderShape::Box;
+        body.size = ship_tuning::bulletBodySize;
+        body.offset = ship_tuning::bulletBodyOffset;
+        body.bodyType = platform::BodyType::Dynamic;
+        body.isSensor = true;
+        body.categoryBits = layers::kBullet;
+        body.maskBits = layers::kBulletMask;
+        root.AddComponent<BulletController>();
+        return root;
+    };
+}
+
+GunController& AddGun(Scene& s, GameObject& ship, const GunPlacement& placement, const platform::Template& bullet) {
+    GameObject& object = s.CreateObject(placement.name, &ship.transform);
+    object.transform.localPosition = placement.position;
+    object.transform.localRotation = placement.rotation;
+    GunController* gun = nullptr;
+    if (placement.kind == GunKind::PingPong) {
+        auto& pingPong = object.AddComponent<PingPongGunController>();
+        pingPong.left = ship_tuning::pingPongLeft;
+        pingPong.right = ship_tuning::pingPongRight;
+        gun = &pingPong;
+    } else {
+        gun = &object.AddComponent<GunController>();
+    }
+    gun->fireRate = ship_tuning::fireRate;
+    gun->startSpeed = ship_tuning::startSpeed;
+    gun->startLifetime = ship_tuning::startLifetime;
+    gun->maxDeltaSoundTime = ship_tuning::maxDeltaSoundTime;
+    gun->bulletTemplate = bullet;
+    gun->SetEnabled(false);  // the ship starts its guns
+    return *gun;
+}
+
+}  // namespace
+
+int ShipTemplateCount() { return 3; }
+
+platform::Template ShipTemplate(int index) {
+    assert(index >= 0 && index < ShipTemplateCount() && "No ship template of that index");
+    const ShipLook& look = LookOf(index);
+    platform::Sprite hull = art::ShipHull(index, ship_tuning::hullSize);
+    platform::Sprite glow = art::ShipGlow(index, ship_tuning::hullSize);
+    platform::Template bullet = BulletTemplate(look.bullet);
+
+    return [&look, hull, glow, bullet](Scene& s) -> GameObject& {
+        GameObject& root = s.CreateObject(look.name);
+        root.transform.localPosition = ship_tuning::shipStartPosition;
+
+        auto& picture = root.AddComponent<platform::SpriteRenderer>();
+        picture.sortingOrder = ship_tuning::shipSortingOrder;
+
+        auto& body = root.AddComponent<platform::Collider2D>();
+        body.shape = platform::ColliderShape::Box;
+        body.size = ship_tuning::shipBodySize;
+        body.bodyType = platform::BodyType::Dynamic;
+        body.isSensor = true;
+        body.categoryBits = layers::kShip;
+        body.maskBits = layers::kShipMask;
+
+        std::vector<GunController*> guns;
+        for (const GunPlacement& placement : look.guns) guns.push_back(&AddGun(s, root, placement, bullet));
+
+        GameObject& glowObject = s.CreateObject("Glow Outline", &root.transform);
+        auto& outline = glowObject.AddComponent<platform::SpriteRenderer>();
+        outline.sprite = glow;
+        outline.color = look.glow;
+        outline.sortingOrder = ship_tuning::glowSortingOrder;
+        glowObject.SetActive(false);
+
+        GameObject& labelObject = s.CreateObject("Power Up Text", &root.transform);
+        labelObject.transform.localPosition = ship_tuning::labelPosition;
+        auto& label = labelObject.AddComponent<platform::TextMesh>();
+        label.characterSize = ship_tuning::labelCharacterSize;
+        label.color = look.label;
+        label.sortingOrder = ship_tuning::labelSortingOrder;
+        labelObject.SetActive(false);
+
+        ShipController& ship = look.doubleCannon ? root.AddComponent<DoubleCannonShipController>()
+                                            : root.AddComponent<ShipController>();
+        ship.movementSpeed = ship_tuning::movementSpeed;
+        ship.guns = std::move(guns);
+        ship.glowOutline = &outline;
+        ship.shipSprite = hull;
+        ship.powerUpText = &label;
+        ship.SetEnabled(false);  // nothing but StartGame moves the ship
+        return root;
+    };
+}

@@ -1,0 +1,145 @@
+// A gun on a child object of the ship. While enabled it fires pooled bullets along its own up
+// direction at a steady rate and moves its live bullets every frame. PingPongGunController fires
+// alternately from a point right and a point left of the gun.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/scene.h"
+
+class GameManager;
+class BulletController;
+
+// One pooled bullet: its transform, its component and its object.
+struct BulletContainer {
+    platform::Transform* transform = nullptr;
+    BulletController* script = nullptr;
+    platform::GameObject* go = nullptr;
+};
+
+class GunController : public platform::Component {
+public:
+    // A gun's pool of bullets made from one template. Idle bullets are inactive and wait on a stack;
+    // live ones are listed in the order they were taken and indexed by their InstanceId. Bullets are
+    // made in batches of the initial size and only ever added; once the pool is large enough
+    // nothing is allocated per shot.
+    class InternalBulletCache {
+    public:
+        // Makes initialSize bullets at once, inactive, at the root of scene.
+        InternalBulletCache(platform::Scene& scene, platform::Template itemTemplate, int32_t initialSize);
+
+        // Takes an idle bullet (growing the pool when none is left), places it at position (local or
+        // world) and activates it. The caller sets it up.
+        BulletController& Spawn(platform::Vec3 position, bool isLocal);
+        // This frame's step of every live bullet, newest first; dead ones are returned.
+        void Update();
+        // Returns every live bullet, dead or alive.
+        void ReturnAll();
+        // Deactivates a live bullet of this pool and puts it back on the idle stack. A bullet the
+        // pool does not hold as live is refused with a warning.
+        void Return(BulletController& bullet);
+
+        // The number of live bullets.
+        int32_t SimulatedObjects() const { return static_cast<int32_t>(fastAccessCachedObjects.size()); }
+        // The number of bullets made so far, idle and live.
+        int32_t TotalObjects() const { return madeCount; }
+        // The live bullets, in the order they were taken.
+        const std::vector<BulletController*>& LiveBullets() const { return fastAccessCachedObjects; }
+
+    private:
+        // Live bullets by InstanceId: a sorted flat map whose room is reserved as the pool grows, so
+        // adding and removing entries never allocates.
+        class IdMap {
+        public:
+            void Reserve(size_t n) { entries.reserve(n); }
+            void Insert(int32_t id, const BulletContainer& container);
+            const BulletContainer* Find(int32_t id) const;
+            void Erase(int32_t id);
+
+        private:
+            std::vector<std::pair<int32_t, BulletContainer>> entries;
+        };
+
+        BulletContainer Internal_Spawn();
+        void WarmCache();
+        void ReturnAt(size_t index);
+
+        platform::Scene* scene;
+        platform::Template itemTemplate;
+        int32_t size;
+        std::vector<BulletContainer> cache;  // idle bullets; the back is the top of the stack
+        std::vector<BulletController*> fastAccessCachedObjects;
+        IdMap slowCacheContainer;
+        int32_t madeCount = 0;
+    };
+
+    // Bullets the pool makes at once, and again each time it runs dry.
+    static constexpr int32_t kInitialPoolSize = 5;
+
+    // Authored settings.
+    float fireRate = 1;        // shots per second; replaced by the ship (RateOverTime)
+    float startSpeed = 5;      // bullet speed, world units per second
+    float startLifetime = 1;   // bullet lifetime in seconds; replaced by the ship on screen changes
+    platform::Template bulletTemplate;  // its root carries a BulletController
+    float maxDeltaSoundTime = 0.1f;     // this gun's shot sounds lie more than this many seconds apart
+
+    float RateOverTime() const { return fireRate; }
+    // Stores the rate and its shot interval 1 / v.
+    void SetRateOverTime(float v);
+    float StartSpeed() const { return startSpeed; }
+    void SetStartSpeed(float v) { startSpeed = v; }
+    float StartLifetime() const { return startLifetime; }
+    void SetStartLifetime(float v) { startLifetime = v; }
+
+    // Keeps the game manager (for the shot sound). Called by the ship's setup.
+    void Setup(GameManager& gm);
+    // Enables the gun: it fires one full interval later, then at its rate.
+    void Play();
+    // Stops firing. With stopSimulationOfLiveBullets the live bullets vanish at once; otherwise they
+    // fly on, moved once per frame, until each dies or the gun is enabled again.
+    void Stop(bool stopSimulationOfLiveBullets);
+
+    const InternalBulletCache& BulletCache() const { return *bulletCache; }
+    // Seconds accumulated towards the next shot.
+    float AccumulatedTime() const { return _fireRate; }
+
+protected:
+    void Awake() override;
+    void Update() override;
+
+    // Fires one bullet.
+    virtual void SpawnBullet();
+    // The shot sound, throttled per gun to one per maxDeltaSoundTime.
+    void PlayBulletSound();
+    // Takes a bullet at position (world) and starts it along the gun's up direction.
+    void FireFrom(platform::Vec3 position);
+
+    float fireRatePerSecond = 1;  // the interval between two shots, in seconds
+    platform::Transform* cachedTransform = nullptr;
+
+private:
+    platform::Routine StopAfterDelay(int generation);
+
+    std::unique_ptr<InternalBulletCache> bulletCache;
+    float _fireRate = 0;
+    GameManager* gameManager = nullptr;
+    float lastTimeSoundPlayed = 0;
+    int stopGeneration = 0;  // a newer StopAfterDelay ends the older one
+};
+
+// A gun that fires alternately from right and left of its position, starting with right.
+class PingPongGunController : public GunController {
+public:
+    // Authored settings: world-space offsets of the two firing points (not turned with the gun).
+    platform::Vec3 left{-0.1f, 0, 0};
+    platform::Vec3 right{0.1f, 0, 0};
+
+protected:
+    void SpawnBullet() override;
+
+private:
+    bool pingpong = false;  // true when the next shot leaves from left
+};
