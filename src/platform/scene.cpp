@@ -1,6 +1,7 @@
 #include "platform/scene.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "platform/camera.h"
 #include "platform/input.h"
@@ -10,6 +11,37 @@
 #include "platform/time.h"
 
 namespace platform {
+
+namespace {
+// A list borrowed for one activation change and handed back after it, so that activating and
+// deactivating objects allocates nothing once the lists have grown. Hooks run during a change may
+// start nested changes; each nesting level borrows a list of its own.
+template <typename T>
+class ScratchList {
+public:
+    ScratchList() : list(Borrow()) {}
+    ~ScratchList() {
+        list.clear();
+        --Depth();
+    }
+    ScratchList(const ScratchList&) = delete;
+    ScratchList& operator=(const ScratchList&) = delete;
+    std::vector<T>& operator*() { return list; }
+    std::vector<T>* operator->() { return &list; }
+
+private:
+    static size_t& Depth() {
+        static size_t depth = 0;
+        return depth;
+    }
+    static std::vector<T>& Borrow() {
+        static std::deque<std::vector<T>> lists;  // a deque keeps the lists in place as it grows
+        if (lists.size() <= Depth()) lists.emplace_back();
+        return lists[Depth()++];
+    }
+    std::vector<T>& list;
+};
+}  // namespace
 
 long detail::CurrentFrame() { return Time::FrameCount(); }
 double detail::CurrentTime() { return Time::GameTimeExact(); }
@@ -104,8 +136,8 @@ void GameObject::SetActive(bool active) {
     bool wasActive = ActiveInHierarchy();
     activeSelf = false;
     if (wasActive) {
-        std::vector<GameObject*> affected;
-        scene->HierarchyDeactivated(*this, affected);
+        ScratchList<GameObject*> affected;
+        scene->HierarchyDeactivated(*this, *affected);
     }
 }
 
@@ -208,26 +240,26 @@ void Scene::RunDisable(Component& c) {
 }
 
 void Scene::HierarchyActivated(GameObject& root) {
-    std::vector<GameObject*> tree;
-    root.CollectHierarchy(tree);
-    std::vector<Component*> enabling;
-    for (GameObject* o : tree) {
+    ScratchList<GameObject*> tree;
+    root.CollectHierarchy(*tree);
+    ScratchList<Component*> enabling;
+    for (GameObject* o : *tree) {
         if (!o->ActiveInHierarchy()) continue;
         for (auto& c : o->components)
-            if (c->awoken && c->enabled && !c->live) enabling.push_back(c.get());
+            if (c->awoken && c->enabled && !c->live) enabling->push_back(c.get());
     }
-    for (Component* c : enabling)
+    for (Component* c : *enabling)
         if (c->IsActiveAndEnabled() && !c->live) RunEnable(*c);
 }
 
 void Scene::HierarchyDeactivated(GameObject& root, std::vector<GameObject*>& affected) {
     root.CollectHierarchy(affected);
     KillRoutinesOf(affected);
-    std::vector<Component*> disabling;
+    ScratchList<Component*> disabling;
     for (GameObject* o : affected)
         for (auto& c : o->components)
-            if (c->live) disabling.push_back(c.get());
-    for (Component* c : disabling)
+            if (c->live) disabling->push_back(c.get());
+    for (Component* c : *disabling)
         if (c->live) RunDisable(*c);
 }
 
