@@ -72,7 +72,7 @@ std::shared_ptr<platform::Image> PaintMultiShot() {
     for (float degrees : {-32.0f, 0.0f, 32.0f}) {
         float a = kPi / 2 - degrees * kPi / 180;
         Vec2 dir{std::cos(a), std::sin(a)}, side{dir.y, -dir.x};
-        Vec2 tip = base + dir * 1.12f;
+        Vec2 tip = base + dir * 1.02f;
         Vec2 back = tip - dir * 0.3f;
         arrows.push_back({back, {tip, back - side * 0.16f, back + side * 0.16f}});
     }

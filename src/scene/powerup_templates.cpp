@@ -1,0 +1,137 @@
+#include "scene/powerup_templates.h"
+
+#include "blocks/explosion_wave_controller.h"
+#include "core/game_manager.h"
+#include "platform/physics2d.h"
+#include "platform/renderer.h"
+#include "powerups/power_up.h"
+#include "powerups/powerup_maker.h"
+#include "powerups/powerup_ui_controller.h"
+#include "progression/score_controller.h"
+#include "scene/art.h"
+#include "scene/collision_layers.h"
+#include "scene/powerup_art.h"
+
+using platform::GameObject;
+using platform::RectTransform;
+using platform::Scene;
+using platform::Vec2;
+
+namespace {
+constexpr int kPickupOrder = 20;  // above the blocks
+constexpr int kHudOrder = 10;
+
+RectTransform& Place(GameObject& object, Vec2 anchor, Vec2 pivot, Vec2 anchoredPosition, Vec2 size) {
+    auto& rect = object.AddComponent<RectTransform>();
+    rect.anchor = anchor;
+    rect.pivot = pivot;
+    rect.anchoredPosition = anchoredPosition;
+    rect.size = size;
+    return rect;
+}
+}  // namespace
+
+platform::EffectTemplate PickupWaveTemplate() {
+    return platform::EffectTemplate([](Scene& scene) -> GameObject& {
+        GameObject& wave = scene.CreateObject("PickupWave");
+        auto& sprite = wave.AddComponent<platform::SpriteRenderer>();
+        sprite.sprite = art::Ring(kPowerUpIconSize);
+        sprite.sortingOrder = kPickupOrder - 1;
+        auto& controller = wave.AddComponent<ExplosionWaveController>();
+        controller.waveSprite = &sprite;
+        controller.duration = 0.45f;
+        controller.scaleOverLifetime = platform::AnimationCurve{{0, 1, 0, 4.5f}, {1, 3.2f, 0.8f, 0}};
+        controller.colorAlphaOverLifetime = platform::AnimationCurve::Linear(0, 0.9f, 1, 0);
+        return wave;
+    });
+}
+
+platform::Template PowerUpTemplate(platform::EffectTemplate pickupWave) {
+    return [pickupWave](Scene& scene) -> GameObject& {
+        GameObject& pickup = scene.CreateObject("PowerUp");
+        pickup.tag = "PowerUp";
+        auto& sprite = pickup.AddComponent<platform::SpriteRenderer>();
+        sprite.sprite = art::DamageIcon(kPowerUpIconSize);  // every icon has this size
+        sprite.sortingOrder = kPickupOrder;
+        auto& body = pickup.AddComponent<platform::Collider2D>();
+        body.shape = platform::ColliderShape::Circle;
+        body.radius = kPowerUpIconSize * 0.45f;
+        body.bodyType = platform::BodyType::Static;
+        body.isSensor = true;
+        body.categoryBits = layers::kPickup;
+        body.maskBits = layers::kShip;
+        pickup.AddComponent<PowerUp>().pickupWave = pickupWave;
+
+        // A soft halo so the pickup reads against the blocks.
+        GameObject& halo = scene.CreateObject("Halo", &pickup.transform);
+        auto& glow = halo.AddComponent<platform::SpriteRenderer>();
+        glow.sprite = art::SoftDot(kPowerUpIconSize * 1.7f);
+        glow.color = {1, 1, 1, 0.3f};
+        glow.sortingOrder = kPickupOrder - 1;
+        return pickup;
+    };
+}
+
+std::vector<PowerupMaker*> BuildPowerupSpawners(Scene& scene, const std::vector<float>& rowHeights,
+                                                float offsetAbove) {
+    platform::Template pickup = PowerUpTemplate(PickupWaveTemplate());
+    std::vector<PowerupMaker*> spawners;
+    spawners.reserve(rowHeights.size());
+    for (size_t i = 0; i < rowHeights.size(); ++i) {
+        GameObject& object = scene.CreateObject("PowerupMaker " + std::to_string(i));
+        object.transform.localPosition = {0, rowHeights[i] + offsetAbove, 0};
+        auto& spawner = object.AddComponent<PowerupMaker>();
+        spawner.powerUpObject = pickup;
+        spawners.push_back(&spawner);
+    }
+    return spawners;
+}
+
+HudPieces BuildHud(Scene& scene, GameManager& gm, int slots) {
+    HudPieces hud;
+    GameObject& root = scene.CreateObject("HUD");
+    Place(root, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, platform::kCanvasSize);
+    hud.root = &root;
+
+    // The score, centred so that its pulse swells evenly.
+    GameObject& score = scene.CreateObject("Score", &root.transform);
+    Place(score, {0.5f, 1}, {0.5f, 0.5f}, {0, -140}, {1000, 150});
+    auto& label = score.AddComponent<platform::UIText>();
+    label.text = "0";
+    label.fontSize = 120;
+    label.color = {1, 1, 1, 1};
+    label.sortingOrder = kHudOrder;
+    hud.scoreLabel = &label;
+
+    GameObject& newBest = scene.CreateObject("NewBest", &root.transform);
+    Place(newBest, {0.5f, 1}, {0.5f, 0.5f}, {0, -250}, {700, 80});
+    auto& marker = newBest.AddComponent<platform::UIText>();
+    marker.text = "NEW BEST!";
+    marker.fontSize = 60;
+    marker.color = {1.0f, 0.82f, 0.25f, 1};
+    marker.sortingOrder = kHudOrder;
+    newBest.SetActive(false);
+    hud.newBest = &newBest;
+
+    auto& controller = score.AddComponent<ScoreController>();
+    controller.scoreLabel = &label;
+    controller.newBest = &newBest;
+    hud.score = &controller;
+
+    // The strip steps its slots 30 of its own units apart; its scale makes that a comfortable gap on
+    // the canvas.
+    GameObject& strip = scene.CreateObject("PowerUpStrip", &root.transform);
+    Place(strip, {0, 1}, {0.5f, 1}, {80, -230}, {28, 30.0f * static_cast<float>(slots)});
+    strip.transform.localScale = {2.6f, 2.6f, 1};
+    auto& stripController = strip.AddComponent<PowerupUIController>();
+    stripController.gameManager = &gm;
+    for (int i = 0; i < slots; ++i) {
+        GameObject& slot = scene.CreateObject("Slot " + std::to_string(i), &strip.transform);
+        Place(slot, {0.5f, 1}, {0.5f, 1}, {0, -30.0f * static_cast<float>(i)}, {28, 28});
+        auto& image = slot.AddComponent<platform::UIImage>();
+        image.sortingOrder = kHudOrder;
+        stripController.images.push_back(&image);
+    }
+    hud.powerStrip = &stripController;
+    return hud;
+}
