@@ -8,7 +8,7 @@
 #include "game_report.h"
 #include "headless_runner.h"
 #include "platform/log.h"
-// storage: set from --data-dir once the save store lands
+#include "platform/storage.h"
 #include "scene/game_scene.h"
 
 int main(int argc, char** argv) {
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
         if (level == platform::LogLevel::Error)
             std::fprintf(stderr, "[error] %.*s\n", static_cast<int>(text.size()), text.data());
     });
-    (void)dataDir;
+    if (!dataDir.empty()) platform::Storage::SetDataDir(dataDir);
     if (!pointerScript.empty()) {
         std::ifstream file(pointerScript);
         if (!file) {

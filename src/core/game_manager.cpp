@@ -1,0 +1,123 @@
+#include "core/game_manager.h"
+
+#include <cassert>
+#include <cmath>
+
+#include "blocks/blocks_maker.h"
+#include "online/highscore_controller.h"
+#include "persistence/data_manager.h"
+#include "platform/camera.h"
+#include "platform/guid.h"
+#include "platform/input.h"
+#include "platform/time.h"
+#include "powerups/power.h"
+#include "powerups/powerup_maker.h"
+#include "presentation/camera_shake.h"
+#include "presentation/sound_controller.h"
+#include "progression/end_game_controller.h"
+#include "progression/score_controller.h"
+#include "ship/ship_controller.h"
+
+using platform::Vec3;
+
+void GameManager::Awake() {
+    cachedCamera = scene().MainCamera();
+    assert(cachedCamera && "The scene needs a camera before the game manager is created");
+    cameraShakeScript = cachedCamera->gameObject().GetComponent<CameraShake>();
+    screenSize = {platform::Screen::Width(), platform::Screen::Height()};
+    CalculateWorldScreenSize();
+}
+
+void GameManager::Start() {
+    TALMO::Data& data = TALMO::DataManager::StoredData();
+    if (data.userId.empty()) {
+        data.userId = platform::NewGuidText();
+        TALMO::DataManager::Instance()->Save();
+    }
+}
+
+void GameManager::StartGame() {
+    assert(ship && "StartGame needs a selected ship");
+    assert(powerMakers.size() >= blockMaker.size() && "Every row needs its power-up spawner");
+    for (size_t i = 0; i < blockMaker.size(); ++i) {
+        blockMaker[i]->Setup(*this);
+        powerMakers[i]->Setup(*this);
+    }
+    StartRoutine(NextStateTimer());
+    ship->StartGame();
+    gameStarted = true;
+}
+
+void GameManager::Update() {
+    if (!gameStarted) return;
+    timePassedSinceStageStart += platform::Time::DeltaTime();
+    size_t rows = blockMaker.size();
+    for (size_t i = 0; i < rows; ++i) {
+        blockMaker[i]->SelfUpdate();
+        powerMakers[i]->SelfUpdate();
+    }
+}
+
+platform::Routine GameManager::NextStateTimer() {
+    co_await platform::WaitSeconds{30};
+    activeBlocks = 5;
+    while (cachedCamera->orthographicSize < cameraFieldSize) {
+        cachedCamera->orthographicSize += platform::Time::DeltaTime();
+        ship->SetPosition();
+        co_await platform::NextFrame{};
+    }
+    cachedCamera->orthographicSize = cameraFieldSize;
+    CalculateWorldScreenSize();
+}
+
+void GameManager::CalculateWorldScreenSize() {
+    Vec3 left = cachedCamera->ScreenToWorldPoint({0, 0, 0});
+    Vec3 right = cachedCamera->ViewportToWorldPoint({1, 1, 0});
+    worldScreenSize = ScreenWorldSize(left, right);
+    if (OnScreenResize.HasListeners()) OnScreenResize.Invoke();
+}
+
+void GameManager::ShipExploded() {
+    if (soundCtrl) soundCtrl->PlayAt(SoundClipName::ShipExplode, ship->Position());
+    scoreController->SaveScore();
+    endGameController->Setup(scoreController->Score().Value());
+    assert(cameraShakeScript && "The main camera needs a CameraShake component");
+    cameraShakeScript->StartRoutine(cameraShakeScript->InternalShake(0.2f, 60, 0.4f));
+    if (scoreController->NewBestAchieved())
+        highscoreController->Show();
+    else
+        endGameController->Show();
+}
+
+void GameManager::AddScore(double scoreToAdd) { scoreController->AddScore(scoreToAdd); }
+
+void GameManager::DoubleScore() { scoreController->DoubleScoreSave(); }
+
+void GameManager::PowerUpShip(std::unique_ptr<Power> power) { ship->ApplyPower(std::move(power)); }
+
+void GameManager::Upgrade(UpgradeType upgradeType) { ship->Upgrade(upgradeType); }
+
+double GameManager::PointsNeededForUpgrade(uint16_t currentUpgradeLevel) {
+    return ShipController::UpgradeCost(currentUpgradeLevel);
+}
+
+void GameManager::SetSelectedShip(platform::GameObject& shipObject) {
+    if (ship) ship->SetVisibility(false);
+    ship = shipObject.GetComponent<ShipController>();
+    assert(ship && "A ship object must carry a ShipController");
+    ship->Setup(*this, powerupUI);
+    ship->SetVisibility(true);
+}
+
+int32_t GameManager::GetCurrentShipBaseDPS() const {
+    return ship->CurrentBaseFireRate() * ship->CurrentBaseDamage();
+}
+int32_t GameManager::GetCurrentShipDamage() const { return ship->CurrentDamage(); }
+int32_t GameManager::GetCurrentShipBaseDamage() const { return ship->CurrentBaseDamage(); }
+
+BlockHealth GameManager::GetProgressiveBlockHealth() const {
+    int64_t dps = GetCurrentShipBaseDPS();
+    auto factor = static_cast<int64_t>(std::trunc(difficultyCurve.Evaluate(timePassedSinceStageStart)));
+    int64_t h = dps * factor * static_cast<int64_t>(progressiveBlockHealthMultiplier);
+    return BlockHealth(h);
+}
