@@ -34,6 +34,7 @@ void ShipController::Awake() {
 void ShipController::Start() { StartRoutine(ProcessPowerUps()); }
 
 void ShipController::Update() {
+    if (!gameManager) return;  // not set up: no screen edges to follow the pointer within
     if (platform::Input::PrimaryHeld()) {
         platform::Vec2 pointer = platform::Input::PrimaryPosition();
         Vec3 world = cachedCamera->ScreenToWorldPoint({pointer.x, pointer.y, 0});
@@ -74,16 +75,14 @@ void ShipController::Setup(GameManager& gm, PowerupUIController* powerupUI) {
 
 void ShipController::SetVisibility(bool isVisible) { gameObject().SetActive(isVisible); }
 
+// A ship authored with fewer main guns than its kind has starts the ones it has.
 void ShipController::StartGame() {
-    assert(!guns.empty() && "A ship needs a main gun");
-    guns[0]->Play();
+    for (size_t i = 0; i < guns.size() && i < 1; ++i) guns[i]->Play();
     SetEnabled(true);
 }
 
 void DoubleCannonShipController::StartGame() {
-    assert(guns.size() >= 2 && "A double-cannon ship needs two main guns");
-    guns[0]->Play();
-    guns[1]->Play();
+    for (size_t i = 0; i < guns.size() && i < 2; ++i) guns[i]->Play();
     SetEnabled(true);
 }
 
@@ -208,7 +207,6 @@ void ShipController::ApplyPower(std::unique_ptr<Power> power) {
 }
 
 platform::Routine ShipController::ProcessPowerUps() {
-    assert(glowOutline && powerUpText && "A ship needs its glow outline and its power-up label");
     // The running power; dropped with the routine's frame if the ship goes away while it runs.
     std::unique_ptr<Power> current;
     for (;;) {
@@ -217,7 +215,7 @@ platform::Routine ShipController::ProcessPowerUps() {
                 current = std::move(powers.front());
                 powers.pop_front();
                 current->Apply(*this);
-                glowOutline->gameObject().SetActive(true);
+                ShowOutline(true);
                 StartRoutine(DisplayPowerUpText(current->Text()));
                 if (powerUpUI) powerUpUI->DequeuePower(*current);
             } else {
@@ -226,18 +224,23 @@ platform::Routine ShipController::ProcessPowerUps() {
         } else if (current->Expired()) {
             current->Remove(*this);
             current.reset();
-            glowOutline->gameObject().SetActive(false);
+            ShowOutline(false);
         } else {
             current->Update();
             // The last two seconds blink with a period of 0.4 s.
             if (current->Duration() < 2)
-                glowOutline->gameObject().SetActive(std::fmod(current->Duration(), 0.4f) < 0.2f);
+                ShowOutline(std::fmod(current->Duration(), 0.4f) < 0.2f);
         }
         co_await platform::NextFrame{};
     }
 }
 
+void ShipController::ShowOutline(bool visible) {
+    if (glowOutline) glowOutline->gameObject().SetActive(visible);
+}
+
 platform::Routine ShipController::DisplayPowerUpText(std::string text) {
+    if (!powerUpText) co_return;
     const float displayTime = 1;
     float elapsedTime = 0;
     powerUpText->text = std::move(text);

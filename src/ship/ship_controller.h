@@ -24,9 +24,9 @@ public:
     // Authored settings.
     float movementSpeed = 1;              // most world units per second towards the target
     std::vector<GunController*> guns;     // entry 0 is the main gun; later entries are extra guns
-    platform::SpriteRenderer* glowOutline = nullptr;  // its object is shown while a power runs
+    platform::SpriteRenderer* glowOutline = nullptr;  // its object is shown while a power runs (optional)
     platform::Sprite shipSprite;          // the ship's picture, put on its own SpriteRenderer
-    platform::TextMesh* powerUpText = nullptr;        // the name of a power as it starts
+    platform::TextMesh* powerUpText = nullptr;        // the name of a power as it starts (optional)
 
     // Prepares the ship once (attributes, guns stopped, screen-size listener); later calls are
     // ignored. powerupUI may be null (no strip).
@@ -91,6 +91,8 @@ private:
     platform::Routine ProcessPowerUps();
     // Pops the power's name up on the ship, growing from half to full size over one second.
     platform::Routine DisplayPowerUpText(std::string text);
+    // Shows or hides the glow outline's object (a ship without one shows nothing).
+    void ShowOutline(bool visible);
 
     int32_t bulletFireRate = 1;
     int32_t bulletDamage = 1;
