@@ -40,7 +40,8 @@ std::string FormatFixed(double value, int decimals, char point) {
     }
     scaled.erase(0, std::min(scaled.find_first_not_of('0'), scaled.size()));
     const bool zero = scaled.empty();
-    if (scaled.size() < static_cast<size_t>(decimals) + 1) scaled.insert(0, static_cast<size_t>(decimals) + 1 - scaled.size(), '0');
+    if (scaled.size() < static_cast<size_t>(decimals) + 1)
+        scaled.insert(0, static_cast<size_t>(decimals) + 1 - scaled.size(), '0');
 
     std::string text;
     if (value < 0 && !zero) text += '-';

@@ -158,7 +158,8 @@ std::u16string DataManager::EncryptOrDecrypt(std::u16string_view text, std::span
 
 DataManager::Files DataManager::FilesFor(std::string_view name) const {
     assert(!name.empty() && "DataManager: a record needs a name to be stored under");
-    assert(name.find('/') == std::string_view::npos && "DataManager: a record name is a file name, not a path");
+    assert(name.find('/') == std::string_view::npos &&
+           "DataManager: a record name is a file name, not a path");
     // One folder for both paths, so a save or a load never spans two folders.
     const std::string lower = LowerCase(name);
     Files files;

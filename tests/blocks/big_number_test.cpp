@@ -133,8 +133,10 @@ TEST(BlockHealthTest, LargeBasesDrawTheOffsetFromTheFloatRoundedBase) {
             const float highR = platform::Random::Range(0.1f, 0.6f);
             platform::Random::Seed(seed);
             BlockHealth health(base);
-            EXPECT_EQ(health.LowValue(), base - static_cast<int64_t>(rounded * lowR)) << base << " seed " << seed;
-            EXPECT_EQ(health.HighValue(), base + static_cast<int64_t>(rounded * highR)) << base << " seed " << seed;
+            EXPECT_EQ(health.LowValue(), base - static_cast<int64_t>(rounded * lowR))
+                << base << " seed " << seed;
+            EXPECT_EQ(health.HighValue(), base + static_cast<int64_t>(rounded * highR))
+                << base << " seed " << seed;
         }
     }
 }

@@ -16,6 +16,8 @@ using TALMO::DataManager;
 
 namespace {
 
+const char* const kRecovered = "Incomplete save file write found, recovery was attempted";
+const char* const kSkipped = "No storage folder; the save was skipped and the record stays in memory.";
 const char* const kDefaultJson =
     R"({"HighScore":0.0,"UpgradePoints":0.0,"PowerUpgradeLevel":1,"SpeedUpgradeLevel":1,"FirstRun":true,)"
     R"("Sound":true,"BlockDieParticles":true,"BlockDiePostFX":true,"rateItNever":false,"gamesPlayed":0,)"
@@ -165,7 +167,7 @@ TEST_F(PersistenceTest, SkipLoadStillFinishesAnInterruptedSave) {
     WriteJson("data.tmp", TALMO::ToJsonText(Sample(2)));
     CapturingLogSink log;
     MakeStore(/*skipLoad=*/true);
-    EXPECT_EQ(log.Count(LogLevel::Warning, "Incomplete save file write found, recovery was attempted"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, kRecovered), 1);
     EXPECT_EQ(DataManager::StoredData().gamesPlayed, 0);
     EXPECT_FALSE(Has("data.tmp"));
     MakeStore();
@@ -196,7 +198,7 @@ TEST_F(PersistenceTest, LeftoverTwinIsPromotedOnlyWhenComplete) {
         WriteRaw("data.tmp", c.twin);
         CapturingLogSink log;
         MakeStore();
-        EXPECT_EQ(log.Count(LogLevel::Warning, "Incomplete save file write found, recovery was attempted"), 1);
+        EXPECT_EQ(log.Count(LogLevel::Warning, kRecovered), 1);
         EXPECT_EQ(log.Count(LogLevel::Error), 0);
         EXPECT_FALSE(Has("data.tmp"));
         ExpectRecord(DataManager::StoredData(), c.expectedGames ? Sample(c.expectedGames) : Data{});
@@ -207,7 +209,8 @@ TEST_F(PersistenceTest, NamesAreLowerCasedAndTakeTheExtension) {
     DataManager& store = MakeStore();
     EXPECT_EQ(store.GetPathForName("admob.dat"), folder + "/admob.dat.dat");
     EXPECT_EQ(store.GetTmpPathForName("admob.dat"), folder + "/admob.dat.tmp");
-    EXPECT_EQ(store.GetPathForName("Data"), folder + "/Data.dat");  // the path builder takes the name as given
+    // The path builders take the name as given; saves and loads lower-case it first.
+    EXPECT_EQ(store.GetPathForName("Data"), folder + "/Data.dat");
     EXPECT_EQ(store.InternalStoragePath(), folder);
 
     store.Save("ADMOB.dat", Sample(3));
@@ -297,7 +300,7 @@ TEST_F(PersistenceTest, WithoutAStorageFolderNothingIsWrittenAnywhere) {
     DataManager::StoredData().gamesPlayed = 5;
     log.Clear();
     EXPECT_NO_THROW(store.Save());
-    EXPECT_EQ(log.Count(LogLevel::Warning, "No storage folder; the save was skipped and the record stays in memory."), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, kSkipped), 1);
     EXPECT_EQ(DataManager::StoredData().gamesPlayed, 5);
     EXPECT_FALSE(store.Load<Data>("data").has_value());
     EXPECT_NO_THROW(store.Delete("data"));
