@@ -78,6 +78,7 @@ void GameManager::CalculateWorldScreenSize() {
 }
 
 void GameManager::ShipExploded() {
+    shipExplodedAt = timePassedSinceStageStart;
     if (soundCtrl) soundCtrl->PlayAt(SoundClipName::ShipExplode, ship->Position());
     scoreController->SaveScore();
     endGameController->Setup(scoreController->Score().Value());
@@ -93,7 +94,17 @@ void GameManager::AddScore(double scoreToAdd) { scoreController->AddScore(scoreT
 
 void GameManager::DoubleScore() { scoreController->DoubleScoreSave(); }
 
-void GameManager::PowerUpShip(std::unique_ptr<Power> power) { ship->ApplyPower(std::move(power)); }
+void GameManager::PowerUpShip(std::unique_ptr<Power> power) {
+    auto index = static_cast<size_t>(power->IconIndex());
+    if (powersTaken.size() <= index) powersTaken.resize(index + 1);
+    ++powersTaken[index];
+    ship->ApplyPower(std::move(power));
+}
+
+int GameManager::PowersTaken(int iconIndex) const {
+    auto index = static_cast<size_t>(iconIndex);
+    return iconIndex >= 0 && index < powersTaken.size() ? powersTaken[index] : 0;
+}
 
 void GameManager::Upgrade(UpgradeType upgradeType) { ship->Upgrade(upgradeType); }
 

@@ -79,6 +79,10 @@ public:
     float StageTime() const { return timePassedSinceStageStart; }
     bool GameStarted() const { return gameStarted; }
     ShipController* Ship() const { return ship; }
+    // Stage time at which the ship exploded, or a negative value while it has not.
+    float ShipExplodedAt() const { return shipExplodedAt; }
+    // How many powers of each icon index the ship was handed this game.
+    int PowersTaken(int iconIndex) const;
 
 protected:
     void Awake() override;
@@ -96,4 +100,6 @@ private:
     CameraShake* cameraShakeScript = nullptr;
     float timePassedSinceStageStart = 0;
     bool gameStarted = false;
+    float shipExplodedAt = -1;
+    std::vector<int> powersTaken;
 };
