@@ -122,7 +122,7 @@ HudPieces BuildHud(Scene& scene, GameManager& gm, int slots) {
     // the canvas.
     GameObject& strip = scene.CreateObject("PowerUpStrip", &root.transform);
     Place(strip, {0, 1}, {0.5f, 1}, {80, -230}, {28, 30.0f * static_cast<float>(slots)});
-    strip.transform.localScale = {2.6f, 2.6f, 1};
+    strip.transform.localScale = {3, 3, 1};
     auto& stripController = strip.AddComponent<PowerupUIController>();
     stripController.gameManager = &gm;
     for (int i = 0; i < slots; ++i) {
