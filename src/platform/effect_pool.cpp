@@ -73,4 +73,10 @@ int EffectPool::SpawnedCount(const EffectTemplate& tmpl) const {
     return n;
 }
 
+GameObject* EffectPool::SpawnedInstance(const EffectTemplate& tmpl, int n) const {
+    for (const Entry& e : entries)
+        if (e.templateId == tmpl.Id() && e.spawned && n-- == 0) return e.object;
+    return nullptr;
+}
+
 }  // namespace platform

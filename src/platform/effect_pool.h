@@ -48,6 +48,8 @@ public:
     // Instances of tmpl made so far, and how many of them are spawned now.
     int InstanceCount(const EffectTemplate& tmpl) const;
     int SpawnedCount(const EffectTemplate& tmpl) const;
+    // The n-th spawned instance of tmpl, in the order the pool made them, or null.
+    GameObject* SpawnedInstance(const EffectTemplate& tmpl, int n = 0) const;
 
 private:
     struct Entry {

@@ -1,0 +1,182 @@
+// A small game scene for the blocks: a save store in a fresh folder, a camera at z = -10 with a
+// screen ripple, the effect pool, a sound controller with one clip per name, the score keeper, the hub
+// with the field's tuning, a ship without guns, and rows at chosen heights. Bullets are small dynamic
+// sensors in the bullet layer that the tests move into blocks, so contacts go through Box2D.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "blocks/block_controller.h"
+#include "blocks/blocks_maker.h"
+#include "core/game_manager.h"
+#include "persistence/data_manager.h"
+#include "platform/camera.h"
+#include "platform/effect_pool.h"
+#include "platform/physics2d.h"
+#include "platform/screen_ripple.h"
+#include "platform/storage.h"
+#include "powerups/powerup_maker.h"
+#include "presentation/camera_shake.h"
+#include "presentation/sound_controller.h"
+#include "progression/score_controller.h"
+#include "scene/block_templates.h"
+#include "scene/collision_layers.h"
+#include "scene/field_tuning.h"
+#include "ship/ship_controller.h"
+#include "support/scene_fixture.h"
+
+// A ship whose strength the test sets; it has no guns, so starting the game fires nothing.
+class TestShip : public ShipController {
+public:
+    void StartGame() override {}
+    void SetStrength(int32_t fireRate, int32_t damage) {
+        SetCurrentBaseFireRate(fireRate);
+        SetCurrentBaseDamage(damage);
+    }
+};
+
+class BlockFieldTest : public SceneTest {
+protected:
+    BlockFieldTest() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "blockfall-blocks-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        folder = pattern;
+        platform::Storage::SetDataDir(folder);
+    }
+    ~BlockFieldTest() override {
+        scene.Load([](platform::Scene&) {});
+        platform::Storage::SetDataDir("");
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+
+    struct Options {
+        float halfHeight = 3;
+        std::vector<float> rowHeights;  // one row per entry, at the view's left edge
+        float difficulty = 1;           // constant difficulty factor: base health 500 × DPS
+    };
+
+    void Build(const Options& options) {
+        templates = MakeBlockTemplates();
+        rows.clear();
+        holder = nullptr;
+        scene.Load([&](platform::Scene& s) {
+            s.CreateObject("Data").AddComponent<TALMO::DataManager>().skipLoad = true;
+
+            platform::GameObject& cam = s.CreateObject("Main Camera");
+            cam.transform.localPosition = field_tuning::cameraPosition;
+            camera = &cam.AddComponent<platform::Camera>();
+            camera->orthographicSize = options.halfHeight;
+            cam.AddComponent<CameraShake>();
+            ripple = &cam.AddComponent<platform::ScreenRipple>();
+
+            pool = &BuildEffectPool(s, templates);
+
+            sound = &s.CreateObject("Sound").AddComponent<SoundController>();
+            for (auto [name, text] : {std::pair{SoundClipName::Shoot, "shoot"},
+                                      std::pair{SoundClipName::BlockExplode, "block"}})
+                sound->sounds.push_back({name, {std::make_shared<const platform::AudioClip>(
+                                                   text, std::vector<int16_t>(4410))}});
+            sound->audioSourceTemplate = [](platform::Scene& sc) -> platform::GameObject& {
+                platform::GameObject& o = sc.CreateObject("AudioSource");
+                o.AddComponent<platform::AudioSource>();
+                return o;
+            };
+
+            platform::GameObject& hub = s.CreateObject("GameManager");
+            gm = &hub.AddComponent<GameManager>();
+            field_tuning::ApplyTo(*gm);
+            gm->difficultyCurve = platform::AnimationCurve::Constant(options.difficulty);
+            gm->soundCtrl = sound;
+            gm->scoreController = score = &hub.AddComponent<ScoreController>();
+
+            platform::GameObject& shipObject = s.CreateObject("Ship");
+            shipObject.transform.localPosition = {0, -2.2f, 0};
+            ship = &shipObject.AddComponent<TestShip>();
+
+            for (float y : options.rowHeights) {
+                platform::GameObject& row = s.CreateObject("Row");
+                row.transform.localPosition = {0, y, 0};
+                BlocksMaker& maker = row.AddComponent<BlocksMaker>();
+                maker.blockTemplate = templates.block;
+                rows.push_back(&maker);
+            }
+        });
+        gm->SetSelectedShip(ship->gameObject());
+        Step();  // first-frame hooks
+    }
+
+    // The hub's StartGame, with each row set up in order; the hub then ticks the rows every frame.
+    // (Spawners are left out: stand-ins that never run keep the hub's pairing of rows and spawners.)
+    void StartGame() {
+        gm->StartGame();
+        for (BlocksMaker* row : rows) row->Setup(*gm);
+        gm->blockMaker = rows;
+        gm->powerMakers.clear();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            PowerupMaker& standIn = scene.CreateObject("Spawner").AddComponent<PowerupMaker>();
+            standIn.SetEnabled(false);
+            gm->powerMakers.push_back(&standIn);
+        }
+    }
+
+    // A block made from the block template, set up alone at index of a row that stands still at y.
+    BlockController& MakeBlock(int64_t health, int index = 0, float y = 0) {
+        if (!holder) {
+            holder = &scene.CreateObject("Holder");
+            holder->transform.localPosition = {gm->ScreenSizeInWorldCoords().LeftScreenMargin().x, y, 0};
+        }
+        auto* block = scene.Instantiate(templates.block).GetComponent<BlockController>();
+        block->Setup(*gm, index, holder->transform, health);
+        return *block;
+    }
+
+    // A bullet-like body well away from everything. (Made as a template, so the collider's settings
+    // are in place before its body is made.)
+    platform::GameObject& MakeBullet() {
+        return scene.Instantiate([](platform::Scene& s) -> platform::GameObject& {
+            platform::GameObject& bullet = s.CreateObject("Bullet");
+            bullet.transform.localPosition = {0, -50, 0};
+            auto& body = bullet.AddComponent<platform::Collider2D>();
+            body.bodyType = platform::BodyType::Dynamic;
+            body.isSensor = true;
+            body.size = {0.1f, 0.1f};
+            body.categoryBits = layers::kBullet;
+            body.maskBits = layers::kBulletMask;
+            return bullet;
+        });
+    }
+
+    // Moves bullet onto a world point and runs the frame whose physics step reports the contact.
+    void Shoot(platform::GameObject& bullet, platform::Vec3 at) {
+        bullet.SetActive(true);
+        bullet.transform.localPosition = at;
+        Step();
+    }
+    void Shoot(platform::GameObject& bullet, const BlockController& block) {
+        Shoot(bullet, block.transform().Position());
+    }
+
+    // One-shot sounds now playing with the clip of that name.
+    int Playing(const std::string& clip) const {
+        int n = 0;
+        for (const platform::AudioSource* s : sound->ActiveSources()) n += s->clip->Name() == clip;
+        return n;
+    }
+
+    std::string folder;
+    BlockTemplates templates;
+    platform::Camera* camera = nullptr;
+    platform::ScreenRipple* ripple = nullptr;
+    platform::EffectPool* pool = nullptr;
+    SoundController* sound = nullptr;
+    GameManager* gm = nullptr;
+    ScoreController* score = nullptr;
+    TestShip* ship = nullptr;
+    std::vector<BlocksMaker*> rows;
+    platform::GameObject* holder = nullptr;
+};
