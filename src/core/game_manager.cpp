@@ -96,8 +96,7 @@ void GameManager::DoubleScore() { scoreController->DoubleScoreSave(); }
 
 void GameManager::PowerUpShip(std::unique_ptr<Power> power) {
     auto index = static_cast<size_t>(power->IconIndex());
-    if (powersTaken.size() <= index) powersTaken.resize(index + 1);
-    ++powersTaken[index];
+    if (index < powersTaken.size()) ++powersTaken[index];
     ship->ApplyPower(std::move(power));
 }
 

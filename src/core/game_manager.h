@@ -3,6 +3,7 @@
 // stage clock into block health, and ends the game when the ship explodes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -101,5 +102,5 @@ private:
     float timePassedSinceStageStart = 0;
     bool gameStarted = false;
     float shipExplodedAt = -1;
-    std::vector<int> powersTaken;
+    std::array<int, 8> powersTaken{};
 };

@@ -3,6 +3,34 @@
 #include "platform/time.h"
 #include "ship/ship_controller.h"
 
+namespace {
+constexpr std::size_t kBlockSize = 64;
+struct FreeBlock {
+    FreeBlock* next;
+};
+FreeBlock* freeBlocks = nullptr;
+}  // namespace
+
+void* Power::operator new(std::size_t size) {
+    if (size > kBlockSize) return ::operator new(size);
+    if (FreeBlock* block = freeBlocks) {
+        freeBlocks = block->next;
+        return block;
+    }
+    return ::operator new(kBlockSize);
+}
+
+void Power::operator delete(void* block, std::size_t size) noexcept {
+    if (!block) return;
+    if (size > kBlockSize) {
+        ::operator delete(block);
+        return;
+    }
+    auto* free = static_cast<FreeBlock*>(block);
+    free->next = freeBlocks;
+    freeBlocks = free;
+}
+
 void Power::Update() {
     duration -= platform::Time::DeltaTime();
     if (duration <= 0) SetExpired(true);

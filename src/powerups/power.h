@@ -1,6 +1,7 @@
 // Timed powers: each runs for 5 seconds on the ship, one after another, in the order gained.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <memory>
 #include <string>
@@ -19,6 +20,11 @@ public:
     virtual int IconIndex() const = 0;
     // The name shown when the power starts.
     virtual const std::string& Text() const = 0;
+
+    // Powers are made each time a pickup shows one; a free list of recycled blocks keeps that off
+    // the heap once a few have lived.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 
     bool Expired() const { return expired; }
     float Duration() const { return duration; }

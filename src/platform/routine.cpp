@@ -1,0 +1,41 @@
+#include "platform/routine.h"
+
+#include <new>
+
+namespace platform {
+namespace {
+// Frames are kept in free lists by size class (multiples of 64 bytes up to 4 KiB); larger ones go
+// straight to the heap. Everything runs on the frame thread, so the lists need no lock.
+constexpr std::size_t kClassBytes = 64;
+constexpr std::size_t kClasses = 64;
+struct FreeFrame {
+    FreeFrame* next;
+};
+FreeFrame* freeFrames[kClasses] = {};
+
+std::size_t ClassOf(std::size_t size) { return (size + kClassBytes - 1) / kClassBytes; }
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    std::size_t c = ClassOf(size);
+    if (c >= kClasses) return ::operator new(size);
+    if (FreeFrame* frame = freeFrames[c]) {
+        freeFrames[c] = frame->next;
+        return frame;
+    }
+    return ::operator new(c * kClassBytes);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    if (!frame) return;
+    std::size_t c = ClassOf(size);
+    if (c >= kClasses) {
+        ::operator delete(frame);
+        return;
+    }
+    auto* f = static_cast<FreeFrame*>(frame);
+    f->next = freeFrames[c];
+    freeFrames[c] = f;
+}
+
+}  // namespace platform
