@@ -43,6 +43,7 @@ void ApplyTo(GameManager& gameManager) {
     gameManager.scrollSpeed = scrollSpeed;
     gameManager.activeBlocks = activeBlocks;
     gameManager.difficultyCurve = DifficultyCurve();
+    gameManager.progressiveBlockHealthMultiplier = progressiveBlockHealthMultiplier;
     gameManager.blockTextSizeCurve = BlockTextSizeCurve();
     gameManager.cameraFieldSize = cameraFieldSize;
 }

@@ -30,6 +30,12 @@ inline constexpr float scrollSpeed = -1.2f;
 // Blocks per row during the opening (the game manager makes it 5 after 30 seconds).
 inline constexpr int32_t activeBlocks = 4;
 
+// Base block health = the ship's base DPS × difficulty factor × this. With 1 the factor reads as
+// "seconds of the ship's fire a base block takes", which is what the block colours measure (gold at
+// 1, green at 2, orange at 3-4, red beyond). The hub's default of 500 would make every block need
+// 500 seconds of fire (and always red), whatever the ship's upgrades.
+inline constexpr int32_t progressiveBlockHealthMultiplier = 1;
+
 // Stage seconds -> difficulty factor (truncated to a whole number by the game manager): 1 at the
 // start, about 3 after a minute, about 8 after three minutes, still rising slowly after that.
 platform::AnimationCurve DifficultyCurve();
@@ -56,7 +62,7 @@ inline constexpr int burstEmissionCount = 24;
 inline constexpr float burstStartLifetime = 0.7f;
 inline constexpr float burstSpeedMin = 1.2f;
 inline constexpr float burstSpeedMax = 3.5f;
-inline constexpr float burstStartSize = 0.14f;
+inline constexpr float burstStartSize = 0.2f;
 inline constexpr float burstEmitterRadius = 0.15f;
 
 // Effect instances made when the scene loads, so early deaths need not build any.
@@ -70,7 +76,7 @@ inline constexpr int blockSortingOrder = 0;
 inline constexpr int numberSortingOrder = 1;
 
 // Puts the field's authored values on the game manager: scrollSpeed, activeBlocks, difficultyCurve,
-// blockTextSizeCurve and cameraFieldSize.
+// progressiveBlockHealthMultiplier, blockTextSizeCurve and cameraFieldSize.
 void ApplyTo(GameManager& gameManager);
 
 }  // namespace field_tuning

@@ -57,7 +57,9 @@ protected:
     struct Options {
         float halfHeight = 3;
         std::vector<float> rowHeights;  // one row per entry, at the view's left edge
-        float difficulty = 1;           // constant difficulty factor: base health 500 × DPS
+        float difficulty = 1;           // constant difficulty factor
+        int32_t healthMultiplier = 500;  // base health = DPS × difficulty × this; 500 keeps the drawn
+                                         // low, base and high values apart
     };
 
     void Build(const Options& options) {
@@ -91,6 +93,7 @@ protected:
             gm = &hub.AddComponent<GameManager>();
             field_tuning::ApplyTo(*gm);
             gm->difficultyCurve = platform::AnimationCurve::Constant(options.difficulty);
+            gm->progressiveBlockHealthMultiplier = options.healthMultiplier;
             gm->soundCtrl = sound;
             gm->scoreController = score = &hub.AddComponent<ScoreController>();
 
