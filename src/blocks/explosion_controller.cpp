@@ -17,6 +17,8 @@ void ExplosionController::Setup(platform::Color color, float newScrollSpeed) {
 
 platform::Routine ExplosionController::DisableAfter(float startLifetime) {
     co_await platform::WaitSeconds{startLifetime};
+    if (!effectPool) effectPool = platform::EffectPool::Of(scene());
+    assert(effectPool && "ExplosionController: the scene needs an EffectPool");
     effectPool->Despawn(gameObject());
 }
 

@@ -31,6 +31,8 @@ void ExplosionWaveController::Update() {
     _duration += dt;
     if (_duration >= duration) {
         _duration = 0;
+        if (!effectPool) effectPool = platform::EffectPool::Of(scene());
+        assert(effectPool && "ExplosionWaveController: the scene needs an EffectPool");
         effectPool->Despawn(gameObject());
     }
 }
