@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game_bot.h"
 #include "game_report.h"
 #include "headless_runner.h"
 #include "platform/log.h"
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
     app.add_option("--pointer-script", pointerScript,
                    "File of pointer steps: \"SECONDS X Y\" holds the pointer at viewport (X, Y), \"SECONDS up\" "
                    "releases it");
+    bool bot = false;
+    app.add_flag("--bot", bot, "Let a simple bot play: it steers under the nearest row's gap or weakest block");
     app.add_flag("--json", json, "Print the report as one JSON object");
     app.add_flag("--verbose", verbose, "Show the game's log");
     CLI11_PARSE(app, argc, argv);
@@ -48,6 +51,8 @@ int main(int argc, char** argv) {
         options.pointer = std::move(*steps);
     }
 
+    GameBot player;
+    if (bot) options.beforeFrame = [&player](platform::Scene& scene) { player.Steer(scene); };
     GameReport game;
     headless::Report report = headless::Run(options, BuildGameScene, [&](platform::Scene& scene, headless::Report& r) {
         game.AddFigures(scene, r);

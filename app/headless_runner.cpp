@@ -76,7 +76,8 @@ Report Run(const Options& options, const platform::Scene::Builder& builder,
 
     for (long frame = 0; frame < frames; ++frame) {
         double now = static_cast<double>(frame) * options.frameTime;
-        while (nextStep < options.pointer.size() && options.pointer[nextStep].time <= now) {
+        if (options.beforeFrame) options.beforeFrame(scene);
+        while (!options.beforeFrame && nextStep < options.pointer.size() && options.pointer[nextStep].time <= now) {
             const PointerStep& s = options.pointer[nextStep++];
             platform::Input::SetPrimary(s.held, {s.x * platform::Screen::Width(), s.y * platform::Screen::Height()});
         }

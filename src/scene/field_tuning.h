@@ -37,7 +37,8 @@ inline constexpr int32_t activeBlocks = 4;
 inline constexpr int32_t progressiveBlockHealthMultiplier = 1;
 
 // Stage seconds -> difficulty factor (truncated to a whole number by the game manager): 1 at the
-// start, about 3 after a minute, about 8 after three minutes, still rising slowly after that.
+// start, 2 after 15 seconds (so the opening shows some colour), about 3 after a minute, about 8
+// after three minutes, still rising slowly after that.
 platform::AnimationCurve DifficultyCurve();
 
 // Width of a block's number in font units -> character size. Chosen so that numberWidth × size / 64
