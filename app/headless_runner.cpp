@@ -72,6 +72,7 @@ Report Run(const Options& options, const platform::Scene::Builder& builder,
     micros.reserve(static_cast<size_t>(frames));
     uint64_t allocations = 0;
     long countedFrames = 0;
+    long allocatingFrames = 0;
     size_t nextStep = 0;
 
     for (long frame = 0; frame < frames; ++frame) {
@@ -88,6 +89,7 @@ Report Run(const Options& options, const platform::Scene::Builder& builder,
         uint64_t made = allocation_counter::Count() - before;
         if (frame >= warmupFrames) {
             allocations += made;
+            allocatingFrames += made > 0;
             ++countedFrames;
         }
         micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
@@ -105,6 +107,7 @@ Report Run(const Options& options, const platform::Scene::Builder& builder,
         report.frameMicrosP99 = sorted[std::min(sorted.size() - 1, static_cast<size_t>(0.99 * static_cast<double>(sorted.size())))];
     }
     report.allocationsPerFrame = countedFrames ? static_cast<double>(allocations) / static_cast<double>(countedFrames) : 0;
+    report.allocatingFrames = allocatingFrames;
     if (reporter) reporter(scene, report);
     return report;
 }
@@ -118,7 +121,8 @@ static std::string Number(double v) {
 std::string Report::ToJson() const {
     std::string json = "{\"frames\": " + std::to_string(frames) + ", \"game_seconds\": " + Number(gameSeconds) +
                        ", \"frame_us_mean\": " + Number(frameMicrosMean) + ", \"frame_us_p99\": " +
-                       Number(frameMicrosP99) + ", \"allocations_per_frame\": " + Number(allocationsPerFrame);
+                       Number(frameMicrosP99) + ", \"allocations_per_frame\": " + Number(allocationsPerFrame) +
+                       ", \"allocating_frames\": " + std::to_string(allocatingFrames);
     for (const auto& [key, value] : figures) json += ", \"" + key + "\": " + Number(value);
     return json + "}";
 }
@@ -128,7 +132,8 @@ std::string Report::ToText() const {
                        "game seconds           " + Number(gameSeconds) + "\n" +
                        "frame time mean (us)   " + Number(frameMicrosMean) + "\n" +
                        "frame time p99 (us)    " + Number(frameMicrosP99) + "\n" +
-                       "allocations per frame  " + Number(allocationsPerFrame) + "\n";
+                       "allocations per frame  " + Number(allocationsPerFrame) + "\n" +
+                       "allocating frames      " + std::to_string(allocatingFrames) + "\n";
     for (const auto& [key, value] : figures) {
         std::string label = key;
         std::replace(label.begin(), label.end(), '_', ' ');

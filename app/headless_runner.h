@@ -38,6 +38,7 @@ struct Report {
     double frameMicrosMean = 0;
     double frameMicrosP99 = 0;
     double allocationsPerFrame = 0;
+    long allocatingFrames = 0;  // frames after the warm-up that allocated at all (growth, saves)
     // Game figures, filled by the game's reporter.
     std::vector<std::pair<std::string, double>> figures;
 
