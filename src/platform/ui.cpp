@@ -126,15 +126,10 @@ void UIText::Layout() const {
     lines.clear();
 
     // First pass: strip the tags, recording runs as offsets into plain.
-    struct Pending {
-        size_t begin, end;
-        float size;
-        int line;
-    };
-    std::vector<Pending> pending;
-    std::vector<float> sizes{fontSize};
+    pending.clear();
+    sizes.assign(1, fontSize);
+    lineSizes.assign(1, fontSize);
     int line = 0;
-    std::vector<float> lineSizes{fontSize};  // the largest size met on each line
     auto append = [&](std::string_view chars) {
         float size = sizes.back();
         if (pending.empty() || pending.back().size != size || pending.back().line != line ||
@@ -168,7 +163,7 @@ void UIText::Layout() const {
     float lineHeightPerSize = static_cast<float>(Font::Default().LineHeight()) / Font::kPixelSize;
     lines.resize(lineSizes.size());
     for (size_t l = 0; l < lineSizes.size(); ++l) lines[l].height = lineSizes[l] * lineHeightPerSize;
-    for (const Pending& p : pending) {
+    for (const PendingRun& p : pending) {
         Run run;
         run.text = std::string_view(plain).substr(p.begin, p.end - p.begin);
         run.size = p.size;
@@ -228,7 +223,7 @@ void UIText::Draw(DrawList& list) const {
             item.color = color;
             item.text = run.text;
             item.textScale = run.size / Font::kPixelSize * s.x;
-            item.size = s;
+            item.size = s;  // a text item's size carries the scale, so the drawer can stretch uneven scales
             item.alignX = 0;
             list.Add(item);
         }

@@ -98,6 +98,12 @@ private:
     struct Line {
         float width = 0, height = 0;
     };
+    // A run found by the first layout pass, as offsets into plain.
+    struct PendingRun {
+        size_t begin, end;
+        float size;
+        int line;
+    };
     void Layout() const;
 
     // Layout cache, rebuilt when the text or font size changes (so a steady label allocates nothing).
@@ -106,6 +112,10 @@ private:
     mutable std::string plain;  // the text without its tags; runs point into it
     mutable std::vector<Run> runs;
     mutable std::vector<Line> lines;
+    // Scratch of the layout passes, kept so that a label whose text changes every frame reuses it.
+    mutable std::vector<PendingRun> pending;
+    mutable std::vector<float> sizes;      // the open size tags, innermost last
+    mutable std::vector<float> lineSizes;  // the largest size met on each line
 };
 
 // A clickable rectangle: a press of the primary pointer inside its element's canvas rectangle raises

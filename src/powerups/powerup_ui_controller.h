@@ -32,8 +32,8 @@ public:
     // Lays the strip out from the queue: one shown slot per queued power, front first, the rest hidden.
     void RebuildUI();
 
+    // The slot records, in the order of images.
     const std::vector<PowerupUIObjects>& Slots() const { return powerIcons; }
-    float SpaceBetweenImages() const { return spaceBetweenImages; }
 
 protected:
     void Awake() override;
