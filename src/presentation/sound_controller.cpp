@@ -91,9 +91,9 @@ void SoundController::Update() {
         platform::AudioSource* source = activeAudioSources[i];
         if (source->IsPlaying()) continue;
         internalSoundCache->Return(*source);
-        // Entries after i were already visited, so the last one may fill the gap.
-        activeAudioSources[i] = activeAudioSources.back();
-        activeAudioSources.pop_back();
+        // Keep the others in start order: later frames return them last-started first, and that
+        // order decides which source the pool hands out next.
+        activeAudioSources.erase(activeAudioSources.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }
 

@@ -211,8 +211,9 @@ TEST_F(RowTest, AfterTheWideningRowsOutOfViewAreReLaidWhereTheyStandAndRowsInVie
         bool reLaid;
     };
     // Viewport y of a row at y in the final view (half-height 4) is (y + 4) / 8.
+    // At 4.08 the viewport y is the float nearest 1.01, which is not below 1.01 as a float.
     // (Rows below the opening's recycle line at -3.5 cannot stand still, so none is placed there.)
-    const std::vector<Case> cases{{10, true}, {4.09f, true}, {4.07f, false}, {0, false}, {-3.45f, false}};
+    const std::vector<Case> cases{{10, true}, {4.09f, true}, {4.08f, true}, {4.07f, false}, {0, false}, {-3.45f, false}};
     std::vector<float> heights;
     for (const Case& c : cases) heights.push_back(c.y);
     Build({.halfHeight = 3, .rowHeights = heights});

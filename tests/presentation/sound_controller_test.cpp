@@ -143,6 +143,21 @@ TEST_F(SoundControllerTest, OneShotsEndingInTheSameFrameAreAllCollected) {
     EXPECT_EQ(Idle(), 15);
 }
 
+TEST_F(SoundControllerTest, OfOneShotsEndingTogetherTheFirstStartedIsHandedOutNext) {
+    Build({{SoundClipName::Click, {ClipOf("long", 0.5f)}},
+           {SoundClipName::Shoot, {ClipOf("short", 0.125f)}},
+           {SoundClipName::BlockExplode, {ClipOf("medium", 0.25f)}}});
+    for (SoundClipName name : {SoundClipName::Click, SoundClipName::Click, SoundClipName::Shoot,
+                               SoundClipName::BlockExplode, SoundClipName::BlockExplode})
+        controller->Play(name);
+    std::vector<AudioSource*> started = controller->ActiveSources();
+    Step(2, Frame);  // the short one ends in the middle of the list
+    ASSERT_EQ(controller->ActiveSources(), (std::vector<AudioSource*>{started[0], started[1], started[3], started[4]}));
+    Step(2, Frame);  // both medium ones end: returned last-started first
+    controller->Play(SoundClipName::Shoot);
+    EXPECT_EQ(controller->ActiveSources().back(), started[3]);
+}
+
 TEST_F(SoundControllerTest, PicksAmongClipsUniformlyAndAlwaysTheOnlyOne) {
     ClipRef a = ClipOf("a", 0.03f), b = ClipOf("b", 0.03f), c = ClipOf("c", 0.03f), only = ClipOf("only", 0.03f);
     Build({{SoundClipName::Shoot, {a, b, c}}, {SoundClipName::PowerUp, {only}}});
