@@ -142,3 +142,16 @@ TEST_F(PowerUpTest, OnlyTheShipTakesAPickup) {
     EXPECT_TRUE(pickup.gameObject().ActiveSelf());
     EXPECT_NE(pickup.CurrentPower(), nullptr);
 }
+
+TEST_F(PowerUpTest, PlacementKeepsTheRenderedWidthNotTheSpriteSizeInside) {
+    Build();
+    spawners[0]->transform().localScale = {2, 2, 1};  // the pickup is drawn twice its sprite size
+    const uint64_t seed = SeedWhereDrawShows(true);
+    Random::Seed(seed);
+    Random::Value();
+    const float w = 2 * kPowerUpIconSize;
+    const float x = Random::Range(w, 2 * gm->ScreenSizeInWorldCoords().RightScreenMargin().x - w);
+    Random::Seed(seed);
+    spawners[0]->Setup(*gm);
+    EXPECT_EQ(spawners[0]->Pickup()->transform().localPosition, (Vec3{x, 0, 0}));
+}

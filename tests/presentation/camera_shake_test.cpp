@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/random.h"
 #include "platform/time.h"
@@ -86,5 +88,37 @@ TEST_F(CameraShakeTest, JoltingShakeOnlyGoesTowardsNegativeAxesAndTurnsOneWay) {
     Step(3);  // 2 s of time have run out
     EXPECT_EQ(cam->localPosition, (Vec3{0, 0, -10}));
     EXPECT_EQ(cam->localRotation, 0);
+    EXPECT_EQ(scene.RoutineCount(), 0u);
+}
+
+TEST_F(CameraShakeTest, JoltingShakeDrawsTheTurnThenXThenYAndShrinksWithTheTimeLeft) {
+    const float dt = 1.0f / 60, start = 0.05f;
+    struct Jolt {
+        int a, b, c;
+    };
+    // The draws the routine will take, frame by frame, from the same seed.
+    Random::Seed(12);
+    std::vector<Jolt> draws;
+    for (float time = start; time > 0; time -= dt)
+        draws.push_back({Random::Range(-1, 1), Random::Range(-1, 1), Random::Range(-1, 1)});
+    ASSERT_TRUE(std::any_of(draws.begin(), draws.end(), [](Jolt j) { return j.b != j.c; }));
+    ASSERT_TRUE(std::any_of(draws.begin(), draws.end(), [](Jolt j) { return j.a != j.b; }));
+
+    cam->localPosition = {0.7f, -0.2f, -10};
+    cam->localRotation = 5;
+    Random::Seed(12);
+    shake->StartRoutine(shake->Internal2DShare(2, start, 20));
+    float time = start;
+    for (const Jolt& j : draws) {
+        const float d = time * dt * 2;
+        EXPECT_FLOAT_EQ(cam->localRotation, 5 + 20 * d * static_cast<float>(j.a));
+        EXPECT_FLOAT_EQ(cam->localPosition.x, static_cast<float>(j.b) * d);
+        EXPECT_FLOAT_EQ(cam->localPosition.y, static_cast<float>(j.c) * d);
+        EXPECT_EQ(cam->localPosition.z, -10);
+        time -= dt;
+        Step();
+    }
+    EXPECT_EQ(cam->localPosition, (Vec3{0.7f, -0.2f, -10}));
+    EXPECT_EQ(cam->localRotation, 5);
     EXPECT_EQ(scene.RoutineCount(), 0u);
 }
