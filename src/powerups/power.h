@@ -26,7 +26,9 @@ public:
     static void* operator new(std::size_t size);
     static void operator delete(void* block, std::size_t size) noexcept;
 
+    // True once the countdown has run out; never false again.
     bool Expired() const { return expired; }
+    // Seconds left to run (zero or below once expired).
     float Duration() const { return duration; }
 
     float duration = 5;  // seconds left to run

@@ -19,8 +19,7 @@ public:
     // Called only by the bullet's pool.
     void Simulate();
 
-    float Speed() const { return speed; }
-    float Lifetime() const { return lifetime; }
+    // The direction of flight given by Setup, world space.
     platform::Vec3 Direction() const { return direction; }
 
 protected:

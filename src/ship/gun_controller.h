@@ -86,9 +86,11 @@ public:
     platform::Template bulletTemplate;  // its root carries a BulletController
     float maxDeltaSoundTime = 0.1f;     // this gun's shot sounds lie more than this many seconds apart
 
+    // Shots per second.
     float RateOverTime() const { return fireRate; }
     // Stores the rate and its shot interval 1 / v.
     void SetRateOverTime(float v);
+    // Speed (world units per second) and lifetime (seconds) given to each new bullet.
     float StartSpeed() const { return startSpeed; }
     void SetStartSpeed(float v) { startSpeed = v; }
     float StartLifetime() const { return startLifetime; }
@@ -96,12 +98,14 @@ public:
 
     // Keeps the game manager (for the shot sound). Called by the ship's setup.
     void Setup(GameManager& gm);
-    // Enables the gun: it fires one full interval later, then at its rate.
+    // Enables the gun. The time banked towards the next shot carries on from where it stopped, so
+    // the first shot after the very first enable comes one full interval later.
     void Play();
     // Stops firing. With stopSimulationOfLiveBullets the live bullets vanish at once; otherwise they
     // fly on, moved once per frame, until each dies or the gun is enabled again.
     void Stop(bool stopSimulationOfLiveBullets);
 
+    // The gun's own bullet pool.
     const InternalBulletCache& BulletCache() const { return *bulletCache; }
     // Seconds accumulated towards the next shot.
     float AccumulatedTime() const { return _fireRate; }

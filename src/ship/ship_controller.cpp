@@ -191,10 +191,12 @@ void ShipController::Upgrade(UpgradeType upgradeType) {
         double cost = UpgradeCost(*level);
         if (data.UpgradePoints < cost) return;
         // The top level has no next one: its price wraps to 0 and the level would wrap back to 0.
-        if (*level == UINT16_MAX) return;
-        data.UpgradePoints -= cost;
-        *level = static_cast<uint16_t>(*level + 1);
-        TALMO::DataManager::Instance()->Save();
+        // Nothing is bought there, but the attributes are refreshed as after any other attempt.
+        if (*level != UINT16_MAX) {
+            data.UpgradePoints -= cost;
+            *level = static_cast<uint16_t>(*level + 1);
+            TALMO::DataManager::Instance()->Save();
+        }
     }
     RefreshAttributes();
 }

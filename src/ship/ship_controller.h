@@ -38,6 +38,7 @@ public:
     // Stops the extra guns; their bullets in flight fly on.
     virtual void DisableExtraGuns();
 
+    // Shows or hides the ship's object; a hidden ship keeps its setup.
     void SetVisibility(bool isVisible);
     // Recomputes the target height so the ship keeps its place in the view.
     void SetPosition();
@@ -54,14 +55,18 @@ public:
 
     // The ship's local position.
     platform::Vec3 Position() const;
+    // Shots per second of each firing gun and damage of one bullet, from the upgrade levels alone.
     int32_t CurrentBaseFireRate() const { return bulletFireRate; }
     int32_t CurrentBaseDamage() const { return bulletDamage; }
     // Shots per second of each firing gun, with the running power.
     int32_t CurrentFireRate() const;
     // The damage of one bullet, with the running power.
     int32_t CurrentDamage() const;
+    // The ship's picture, for the ship chooser.
     const platform::Sprite& Sprite() const { return shipSprite; }
+    // The powers waiting to run, front first; the running one is no longer in it.
     const PowerQueue& Powers() const { return powers; }
+    // Fractions of the base fire rate and damage added by the running power (0 when none).
     float FireRateModifier() const { return fireRateModifier; }
     float DamageModifier() const { return damageModifier; }
     // Where the ship is heading (local position).

@@ -208,9 +208,12 @@ TEST_F(ShipTest, UpgradeWithoutATypeWarnsAndOnlyRefreshesTheAttributes) {
 
 TEST_F(ShipTest, TheTopLevelCannotBeBoughtPast) {
     Build(TestShip(1), Levels(UINT16_MAX, 1, 1e12));
+    TALMO::DataManager::StoredData().PowerUpgradeLevel = 7;  // changed behind the ship's back
     ship->Upgrade(UpgradeType::FIRERATE);  // its price wraps to 0; the level would wrap to 0
     EXPECT_EQ(TALMO::DataManager::StoredData().SpeedUpgradeLevel, UINT16_MAX);
     EXPECT_EQ(TALMO::DataManager::StoredData().UpgradePoints, 1e12);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/data.dat"));
+    EXPECT_EQ(ship->CurrentBaseDamage(), 7);  // the attempt still refreshes the attributes
 }
 
 TEST_F(ShipTest, ExtraGunsAreTheOnesAfterTheMainGuns) {
@@ -253,9 +256,15 @@ TEST_F(ShipTest, ExtraGunsStoppedLetTheirBulletsFlyOn) {
 }
 
 TEST_F(ShipTest, SetupRunsOnceAndStopsEveryGun) {
-    int listeners = 0;
-    Build(TestShip(2));
-    listeners = gm->OnScreenResize.ListenerCount();
+    // Guns authored firing are stopped by the first setup.
+    Build([](Scene& s) -> GameObject& {
+        GameObject& root = TestShip(2)(s);
+        for (GunController* gun : root.GetComponent<ShipController>()->guns) gun->SetEnabled(true);
+        return root;
+    });
+    EXPECT_EQ(GunsEnabled(*ship), (std::vector<bool>{false, false}));
+
+    int listeners = gm->OnScreenResize.ListenerCount();
     ship->guns[1]->Play();
     ship->Setup(*gm, nullptr);  // a second call: ignored
     EXPECT_EQ(gm->OnScreenResize.ListenerCount(), listeners);
