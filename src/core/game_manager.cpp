@@ -1,6 +1,8 @@
 #include "core/game_manager.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cmath>
 
 #include "blocks/blocks_maker.h"
@@ -120,7 +122,10 @@ void GameManager::SetSelectedShip(platform::GameObject& shipObject) {
 }
 
 int32_t GameManager::GetCurrentShipBaseDPS() const {
-    return ship->CurrentBaseFireRate() * ship->CurrentBaseDamage();
+    // Both levels run up to 65535, so the product can pass the 32-bit range; it stops at the top
+    // rather than wrapping round into negative block health.
+    const int64_t dps = int64_t{ship->CurrentBaseFireRate()} * ship->CurrentBaseDamage();
+    return static_cast<int32_t>(std::clamp<int64_t>(dps, INT32_MIN, INT32_MAX));
 }
 int32_t GameManager::GetCurrentShipDamage() const { return ship->CurrentDamage(); }
 int32_t GameManager::GetCurrentShipBaseDamage() const { return ship->CurrentBaseDamage(); }

@@ -51,29 +51,45 @@ public:
     float cameraFieldSize = 4;                 // the camera's half-height after the widening
     SoundController* soundCtrl = nullptr;
 
+    // Sets up every row and its spawner, starts the opening timer and the ship. Once per scene load,
+    // with a ship selected.
     void StartGame();
+    // Ends the game: explosion sound, banks the score, shakes the camera, shows the next screen.
+    // The field keeps scrolling behind it until the scene reloads.
     void ShipExploded();
+    // Adds the damage a block took to the running score.
     void AddScore(double scoreToAdd);
+    // Banks this game's points once more (after a rewarded video) and doubles the score.
     void DoubleScore();
     // Hands a power to the selected ship's queue, which owns it from then on.
     void PowerUpShip(std::unique_ptr<Power> power);
+    // Buys one level of upgradeType for the selected ship when the stored points cover its price.
     void Upgrade(UpgradeType upgradeType);
     // The price of the next level above currentUpgradeLevel.
     static double PointsNeededForUpgrade(uint16_t currentUpgradeLevel);
     // Makes the ShipController of shipObject the selected ship (hiding the previous one).
     void SetSelectedShip(platform::GameObject& shipObject);
 
+    // Base fire rate x base damage of the selected ship, without timed powers (held at the 32-bit top).
     int32_t GetCurrentShipBaseDPS() const;
+    // The damage one bullet deals now, the running damage power included.
     int32_t GetCurrentShipDamage() const;
     int32_t GetCurrentShipBaseDamage() const;
+    // Base health for a row being set up: base DPS x whole difficulty factor x the multiplier.
     BlockHealth GetProgressiveBlockHealth() const;
+    // One icon per power kind, indexed by Power::IconIndex().
     const std::vector<platform::Sprite>& GetPowerUpIcons() const { return powerUPIcons; }
     SoundController* GetSoundController() const { return soundCtrl; }
+    // Character size for a block's number text of the given width in font units.
     float EvaluateTextFontSize(float textWidth) const { return blockTextSizeCurve.Evaluate(textWidth); }
 
+    // Screen size in pixels, taken when the manager was created and never updated.
     platform::Vec2 GetScreenSizePixels() const { return screenSize; }
+    // The view's world corners as last computed (at creation and at the end of the widening).
     ScreenWorldSize ScreenSizeInWorldCoords() const { return worldScreenSize; }
+    // Blocks per row for rows being set up now.
     int32_t CurrentNrBlocks() const { return activeBlocks; }
+    // World units per second for rows, spawners and effects; negative moves them down.
     float ScrollSpeed() const { return scrollSpeed; }
 
     // Read by tests and the headless runner.

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <regex>
 
@@ -190,4 +193,40 @@ TEST_F(GameManagerTest, EndOfGameBanksTheScoreAndShowsTheEndScreenOnTheFirstRun)
     EXPECT_EQ(TALMO::DataManager::StoredData().HighScore, 250);
     Step(100);
     EXPECT_GT(gm->StageTime(), 1.6f);  // the field keeps running behind the screens
+}
+
+TEST_F(GameManagerTest, NewBestShowsTheNameEntryAndTheCameraShakesForAMoment) {
+    Build();
+    Step();
+    TALMO::Data& data = TALMO::DataManager::StoredData();
+    data.FirstRun = false;
+    data.HighScore = 100;
+    gm->StartGame();
+    gm->AddScore(250);
+    gm->ShipExploded();
+    EXPECT_TRUE(gm->highscoreController->Shown());
+    EXPECT_FALSE(gm->endGameController->Shown());
+    EXPECT_EQ(gm->endGameController->AddedPoints(), 250);  // set up for when the name entry hands over
+    EXPECT_EQ(data.HighScore, 250);
+
+    float widest = 0;
+    for (int i = 0; i < 20; ++i) {
+        Step();
+        widest = std::max(widest, std::abs(camera->transform().localPosition.x));
+    }
+    EXPECT_GT(widest, 0.05f);
+    EXPECT_LE(widest, 0.2f);
+    Step(20);  // 0.4 s of shaking are over
+    EXPECT_EQ(camera->transform().localPosition, (Vec3{0, 0, -10}));
+}
+
+TEST_F(GameManagerTest, BaseDpsOfTheTopLevelsStopsAtThe32BitTop) {
+    Build();
+    Step();
+    TALMO::Data& data = TALMO::DataManager::StoredData();
+    data.SpeedUpgradeLevel = 65535;
+    data.PowerUpgradeLevel = 65535;
+    gm->SetSelectedShip(*ship1);  // set up with the levels above
+    EXPECT_EQ(gm->GetCurrentShipBaseDPS(), INT32_MAX);
+    EXPECT_EQ(gm->GetProgressiveBlockHealth().BaseValue(), int64_t{INT32_MAX} * 3 * 500);
 }
