@@ -28,12 +28,16 @@ std::string ProductName() { return Get("BLOCKFALL_PRODUCT_NAME"); }
 std::array<uint8_t, 9> SaveFileKey() {
     auto parse = [](const std::string& hex, std::array<uint8_t, 9>& out) {
         if (hex.size() != 18) return false;
+        auto digit = [](char c) {
+            if (c >= '0' && c <= '9') return c - '0';
+            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+            return -1;
+        };
         for (size_t i = 0; i < 9; ++i) {
-            char* end = nullptr;
-            std::string pair = hex.substr(i * 2, 2);
-            unsigned long v = std::strtoul(pair.c_str(), &end, 16);
-            if (end != pair.c_str() + 2) return false;
-            out[i] = static_cast<uint8_t>(v);
+            const int high = digit(hex[i * 2]), low = digit(hex[i * 2 + 1]);
+            if (high < 0 || low < 0) return false;
+            out[i] = static_cast<uint8_t>(high * 16 + low);
         }
         return true;
     };

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -331,4 +332,31 @@ TEST_F(PersistenceTest, TheLatestStoreIsTheReachableOne) {
 #ifndef NDEBUG
     EXPECT_DEATH(DataManager::StoredData(), "there is no DataManager");
 #endif
+}
+
+TEST(SaveKeyTest, AnOverrideMustBeEighteenHexDigits) {
+    const char* outer = std::getenv("BLOCKFALL_SAVE_KEY");
+    const std::optional<std::string> previous = outer ? std::optional<std::string>(outer) : std::nullopt;
+    ::unsetenv("BLOCKFALL_SAVE_KEY");
+    const std::array<uint8_t, 9> builtIn = settings::SaveFileKey();
+    struct Case {
+        const char* value;
+        std::array<uint8_t, 9> expected;
+    } cases[] = {
+        {"00ff10A0b1c2d3e4F5", {0x00, 0xff, 0x10, 0xa0, 0xb1, 0xc2, 0xd3, 0xe4, 0xf5}},
+        {"-1-1-1-1-1-1-1-1-1", builtIn},  // signs and blanks are not digits
+        {" f f f f f f f f f", builtIn},
+        {"+f+f+f+f+f+f+f+f+f", builtIn},
+        {"00ff10a0b1c2d3e4f", builtIn},
+        {"00ff10a0b1c2d3e4fg", builtIn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ::setenv("BLOCKFALL_SAVE_KEY", c.value, 1);
+        CapturingLogSink log;
+        EXPECT_EQ(settings::SaveFileKey(), c.expected);
+        EXPECT_EQ(log.Count(LogLevel::Warning), c.expected == builtIn ? 1 : 0);
+    }
+    if (previous) ::setenv("BLOCKFALL_SAVE_KEY", previous->c_str(), 1);
+    else ::unsetenv("BLOCKFALL_SAVE_KEY");
 }
