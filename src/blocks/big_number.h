@@ -11,8 +11,10 @@ public:
     static constexpr double millions = 1000000.0;
     static constexpr double thousands = 1000.0;
 
+    // Holds startNumber as it is.
     explicit BigNumber(double startNumber = 0) : significantNumber(startNumber) {}
 
+    // The number itself, unrounded.
     double Value() const { return significantNumber; }
     void SetValue(double value) { significantNumber = value; }
 
