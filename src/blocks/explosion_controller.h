@@ -16,6 +16,7 @@ public:
     // next frame), the effect scrolls at scrollSpeed and despawns after the particles' lifetime.
     void Setup(platform::Color color, float scrollSpeed);
 
+    // World units per second given by the last Setup (read by tests).
     float ScrollSpeed() const { return scrollSpeed; }
 
 protected:

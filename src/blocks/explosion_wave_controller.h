@@ -21,6 +21,7 @@ public:
 
     // Age in seconds since the last activation (read by tests).
     float Age() const { return _duration; }
+    // World units per second given by the last Setup (read by tests).
     float ScrollSpeed() const { return scrollSpeed; }
 
 protected:

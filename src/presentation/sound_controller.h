@@ -42,7 +42,9 @@ public:
     // Takes back a source handed out by Spawn and deactivates it; anything else is refused with a warning.
     void Return(platform::AudioSource& audioSource);
 
+    // Sources waiting on the stack.
     int IdleCount() const { return static_cast<int>(cache.size()); }
+    // Sources handed out and not yet returned.
     int InUseCount() const { return static_cast<int>(cachedObjectsInUse.size()); }
     // Every source the pool has made.
     int Count() const { return IdleCount() + InUseCount(); }
