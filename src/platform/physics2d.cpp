@@ -120,7 +120,10 @@ void Physics2D::Step(float dt) {
         bool aActive = e.a->ActiveInHierarchy(), bActive = e.b->ActiveInHierarchy();
         auto tell = [](GameObject& self, GameObject& other) {
             const auto& comps = self.Components();
-            for (size_t i = 0, n = comps.size(); i < n; ++i) comps[i]->OnContactBegin(other);
+            for (size_t i = 0, n = comps.size(); i < n; ++i) {
+                Component* c = comps[i].get();
+                RunHook(*c, "OnContactBegin", [c, &other] { c->OnContactBegin(other); });
+            }
         };
         if (aActive) tell(*e.a, *e.b);
         if (bActive) tell(*e.b, *e.a);

@@ -1,6 +1,9 @@
 #include "platform/routine.h"
 
 #include <new>
+#include <string>
+
+#include "platform/log.h"
 
 namespace platform {
 namespace {
@@ -15,6 +18,16 @@ FreeFrame* freeFrames[kClasses] = {};
 
 std::size_t ClassOf(std::size_t size) { return (size + kClassBytes - 1) / kClassBytes; }
 }  // namespace
+
+void Routine::promise_type::unhandled_exception() noexcept {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Log::Error(std::string("A routine failed: ") + e.what());
+    } catch (...) {
+        Log::Error("A routine failed: unknown exception");
+    }
+}
 
 void* Routine::promise_type::operator new(std::size_t size) {
     std::size_t c = ClassOf(size);

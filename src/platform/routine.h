@@ -21,7 +21,8 @@ public:
         std::suspend_never initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
-        void unhandled_exception() { std::terminate(); }
+        // An exception that escapes a routine is logged as an error and ends that routine.
+        void unhandled_exception() noexcept;
         // Coroutine frames come from recycled blocks, so starting a routine allocates nothing once
         // routines of its size have run before.
         static void* operator new(std::size_t size);

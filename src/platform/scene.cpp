@@ -43,6 +43,10 @@ private:
 };
 }  // namespace
 
+void LogHookFailure(const Component& c, const char* hook, const char* what) {
+    Log::Error(std::string(hook) + " of a component on \"" + c.gameObject().name + "\" failed: " + what);
+}
+
 long detail::CurrentFrame() { return Time::FrameCount(); }
 double detail::CurrentTime() { return Time::GameTimeExact(); }
 
@@ -212,7 +216,7 @@ void Scene::OnComponentAttached(Component& c) {
         return;
     }
     c.awoken = true;
-    c.Awake();
+    RunHook(c, "Awake", [&] { c.Awake(); });
     if (c.IsActiveAndEnabled() && !c.live) RunEnable(c);
 }
 
@@ -222,7 +226,7 @@ void Scene::FinishBuild(size_t firstPending) {
     pendingAwake.resize(firstPending);
     for (Component* c : built) {
         c->awoken = true;
-        c->Awake();
+        RunHook(*c, "Awake", [c] { c->Awake(); });
     }
     for (Component* c : built)
         if (c->IsActiveAndEnabled() && !c->live) RunEnable(*c);
@@ -231,12 +235,12 @@ void Scene::FinishBuild(size_t firstPending) {
 void Scene::RunEnable(Component& c) {
     c.live = true;
     if (!c.started) pendingStart.push_back(&c);
-    c.OnEnable();
+    RunHook(c, "OnEnable", [&] { c.OnEnable(); });
 }
 
 void Scene::RunDisable(Component& c) {
     c.live = false;
-    c.OnDisable();
+    RunHook(c, "OnDisable", [&] { c.OnDisable(); });
 }
 
 void Scene::HierarchyActivated(GameObject& root) {
@@ -352,7 +356,7 @@ void Scene::Tick(float dt) {
         if (c->started) continue;
         if (c->IsActiveAndEnabled()) {
             c->started = true;
-            c->Start();
+            RunHook(*c, "Start", [c] { c->Start(); });
         } else if (c->live) {
             pendingStart.push_back(c);
         }
@@ -362,7 +366,7 @@ void Scene::Tick(float dt) {
     size_t count = components.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = components[i];
-        if (c->started && c->IsActiveAndEnabled()) c->Update();
+        if (c->started && c->IsActiveAndEnabled()) RunHook(*c, "Update", [c] { c->Update(); });
     }
 
     ResumeRoutines();

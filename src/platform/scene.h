@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cassert>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -154,6 +155,23 @@ private:
     bool started = false;
     bool live = false;  // OnEnable has run without a matching OnDisable
 };
+
+// Runs one hook of component c. An exception that escapes the hook is logged as an error naming the
+// object and the hook, and the frame goes on: the operation that threw is abandoned at that point.
+template <typename F>
+void RunHook(const Component& c, const char* hook, F&& call);
+void LogHookFailure(const Component& c, const char* hook, const char* what);
+
+template <typename F>
+void RunHook(const Component& c, const char* hook, F&& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        LogHookFailure(c, hook, e.what());
+    } catch (...) {
+        LogHookFailure(c, hook, "unknown exception");
+    }
+}
 
 // A template builds an object tree and returns its root; instantiating a template calls it.
 using Template = std::function<GameObject&(Scene&)>;

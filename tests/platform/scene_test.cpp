@@ -1,8 +1,10 @@
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/camera.h"
 #include "platform/event.h"
+#include "platform/log.h"
 #include "support/scene_fixture.h"
 
 using namespace platform;
@@ -227,4 +229,42 @@ TEST_F(SceneTest, TransformChainsPositionRotationAndScale) {
     child->transform.SetParent(nullptr, true);
     EXPECT_NEAR(child->transform.localPosition.y, 4, 1e-5);
     EXPECT_FLOAT_EQ(child->transform.localScale.x, 2);
+}
+
+namespace {
+// Throws from its hook and from its routine, the way a failed save would.
+class Thrower : public Component {
+public:
+    int updates = 0;
+    void Update() override {
+        ++updates;
+        throw std::runtime_error("disk full");
+    }
+    Routine FailLater() {
+        co_await NextFrame{};
+        throw std::runtime_error("gone");
+    }
+};
+class Counter : public Component {
+public:
+    int updates = 0;
+    void Update() override { ++updates; }
+};
+}  // namespace
+
+TEST_F(SceneTest, FailingHookOrRoutineIsLoggedAndTheFrameGoesOn) {
+    Thrower* thrower = nullptr;
+    Counter* counter = nullptr;
+    scene.Load([&](Scene& s) {
+        thrower = &s.CreateObject("saver").AddComponent<Thrower>();
+        counter = &s.CreateObject("after").AddComponent<Counter>();
+    });
+    CapturingLogSink log;
+    thrower->StartRoutine(thrower->FailLater());
+    Step(3);
+    EXPECT_EQ(thrower->updates, 3);
+    EXPECT_EQ(counter->updates, 3);
+    EXPECT_EQ(log.Count(LogLevel::Error, "Update of a component on \"saver\" failed: disk full"), 3);
+    EXPECT_EQ(log.Count(LogLevel::Error, "A routine failed: gone"), 1);
+    EXPECT_EQ(scene.RoutineCount(), 0u);
 }
