@@ -186,14 +186,18 @@ TEST_F(RowTest, RecycledRowSetsUpItsOwnBlocksAgainWithTheBaseOfItsMoment) {
 TEST_F(RowTest, FifthBlockIsMadeOnceAtTheNextResetAndAllFiveShareTheWidth) {
     Build({.rowHeights = {-3.45f, 10}});
     StartGame();
+    // What one block is made of, measured on a spare one that stays hidden.
     size_t objects = scene.ObjectCount();
+    scene.Instantiate(templates.block).SetActive(false);
+    const size_t perBlock = scene.ObjectCount() - objects;
+    objects = scene.ObjectCount();
     gm->activeBlocks = 5;  // what the opening's end does; the rows are not told
     EXPECT_EQ(rows[0]->Blocks().size(), 4u);
 
     Step(3);  // row 0 falls below -3.5 and recycles; row 1 does not
     ASSERT_EQ(rows[0]->Blocks().size(), 5u);
     EXPECT_EQ(rows[1]->Blocks().size(), 4u);
-    EXPECT_EQ(scene.ObjectCount(), objects + 2);  // one block and its number
+    EXPECT_EQ(scene.ObjectCount(), objects + perBlock);  // one new block
     float width = 3.375f / 5;  // the extents change only when the widening ends
     for (size_t i = 0; i < 5; ++i) {
         const BlockController& b = *rows[0]->Blocks()[i];
@@ -202,7 +206,7 @@ TEST_F(RowTest, FifthBlockIsMadeOnceAtTheNextResetAndAllFiveShareTheWidth) {
         EXPECT_NEAR(b.transform().Position().x, -1.6875f + (static_cast<float>(i) + 0.5f) * width, 1e-5);
     }
     Step(3);
-    EXPECT_EQ(scene.ObjectCount(), objects + 2);
+    EXPECT_EQ(scene.ObjectCount(), objects + perBlock);
 }
 
 TEST_F(RowTest, AfterTheWideningRowsOutOfViewAreReLaidWhereTheyStandAndRowsInViewAreLeftAlone) {
