@@ -15,11 +15,74 @@ namespace {
 Uint8 ToByte(float channel) { return static_cast<Uint8>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255)); }
 SDL_Color ToSdl(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
 
+// The outline around text, in font units of the 64-pixel font, and how far it reaches further down
+// than up; its opacity at the glyphs' edge.
+constexpr float kTextOutlineUnits = 2.5f;
+constexpr float kTextShadowDrop = 0.5f;  // of the outline's width
+constexpr float kTextOutlineOpacity = 0.6f;
+
+// The rasterising size for text whose em is emPixels tall on screen: the nearest size on a log scale.
+int PickTextPixelSize(float emPixels, const int* sizes, size_t count) {
+    int best = sizes[0];
+    float bestDistance = 1e9f;
+    for (size_t i = 0; i < count; ++i) {
+        float distance = std::abs(std::log(std::max(emPixels, 1.0f) / static_cast<float>(sizes[i])));
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = sizes[i];
+        }
+    }
+    return best;
+}
+
+// Reads a pixel of a 32-bit surface's alpha (the renderers of SDL_ttf make ARGB8888 surfaces).
+Uint8 AlphaAt(const SDL_Surface* surface, int x, int y) {
+    if (x < 0 || y < 0 || x >= surface->w || y >= surface->h) return 0;
+    const auto* row = static_cast<const Uint8*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch;
+    Uint32 pixel = reinterpret_cast<const Uint32*>(row)[x];
+    return static_cast<Uint8>((pixel & surface->format->Amask) >> surface->format->Ashift);
+}
+
 }  // namespace
 
 SceneDrawer::SceneDrawer(SDL_Renderer* renderer) : renderer(renderer) {}
 
-SceneDrawer::~SceneDrawer() { ReleaseTextures(); }
+SceneDrawer::~SceneDrawer() {
+    ReleaseTextures();
+    CloseFaces();
+}
+
+void SceneDrawer::CloseFaces() {
+    for (TextFace& face : faces) {
+        if (face.outline) TTF_CloseFont(static_cast<TTF_Font*>(face.outline));
+        if (face.fill && face.fill != Font::Default().Handle()) TTF_CloseFont(static_cast<TTF_Font*>(face.fill));
+        face = {};
+    }
+}
+
+SceneDrawer::TextFace* SceneDrawer::Face(int pixelSize) {
+    for (size_t i = 0; i < std::size(kTextPixelSizes); ++i) {
+        if (kTextPixelSizes[i] != pixelSize) continue;
+        TextFace& face = faces[i];
+        if (!face.tried) {
+            face.tried = true;
+            face.pixelSize = pixelSize;
+            void* shared = Font::Default().Handle();  // also starts the font system
+            if (shared) {
+                face.fill = TTF_OpenFont(BLOCKFALL_FONT, pixelSize);
+                face.outline = TTF_OpenFont(BLOCKFALL_FONT, pixelSize);
+            }
+            if (face.outline) {
+                face.outlinePixels = std::max(
+                    1, static_cast<int>(std::lround(kTextOutlineUnits * pixelSize / Font::kPixelSize)));
+                TTF_SetFontOutline(static_cast<TTF_Font*>(face.outline), face.outlinePixels);
+            }
+            if (!face.fill && pixelSize == Font::kPixelSize) face.fill = shared;  // the shared font, plain
+        }
+        return face.fill ? &face : nullptr;
+    }
+    return nullptr;
+}
 
 void SceneDrawer::ReleaseTextures() {
     for (auto& [id, cached] : images) SDL_DestroyTexture(cached.texture);
@@ -126,15 +189,20 @@ void SceneDrawer::DrawQuad(const DrawItem& item, const Mapping& mapping) {
 }
 
 void SceneDrawer::DrawText(const DrawItem& item, const Mapping& mapping) {
-    const CachedTexture* line = TextTexture(item.text);
-    if (!line) return;
-    // textScale is the width of a font pixel; a non-uniform scale stretches the height to match.
+    // textScale is the width of a font unit; a non-uniform scale stretches the height to match.
     float sx = item.textScale;
     float sy = item.size.x != 0 ? item.textScale * item.size.y / item.size.x : item.textScale;
-    float width = line->width * sx, halfHeight = line->height * sy / 2;
-    float left = -item.alignX * width;
-    DrawRect(line->texture, item.center, left, left + width, -halfHeight, halfHeight, item.rotation,
-             item.color, mapping);
+    float pixelsPerUnit = std::hypot(mapping.xx, mapping.yx);
+    float emPixels = std::abs(sy) * Font::kPixelSize * pixelsPerUnit;
+    const CachedTexture* line =
+        TextTexture(item.text, PickTextPixelSize(emPixels, kTextPixelSizes, std::size(kTextPixelSizes)));
+    if (!line) return;
+    float ux = line->fontUnitsPerPixel * sx, uy = line->fontUnitsPerPixel * sy;  // a texture pixel
+    float glyphWidth = line->glyphWidth * ux;
+    float left = -item.alignX * glyphWidth - line->padLeft * ux;
+    float top = line->glyphHeight * uy / 2 + line->padTop * uy;
+    DrawRect(line->texture, item.center, left, left + line->width * ux, top - line->height * uy, top,
+             item.rotation, item.color, mapping);
 }
 
 void SceneDrawer::DrawRect(SDL_Texture* texture, Vec3 centre, float x0, float x1, float y0, float y1,
@@ -181,20 +249,57 @@ SDL_Texture* SceneDrawer::ImageTexture(const Image& image) {
     return texture;
 }
 
-const SceneDrawer::CachedTexture* SceneDrawer::TextTexture(std::string_view text) {
-    auto found = texts.find(text);
+const SceneDrawer::CachedTexture* SceneDrawer::TextTexture(std::string_view text, int pixelSize) {
+    auto found = texts.find(std::pair<int, std::string_view>{pixelSize, text});
     if (found != texts.end()) {
         found->second.lastUsed = frame;
         return &found->second;
     }
-    auto* font = static_cast<TTF_Font*>(Font::Default().Handle());
-    if (!font || text.empty()) return nullptr;
+    TextFace* face = text.empty() ? nullptr : Face(pixelSize);
+    if (!face) return nullptr;
     std::string key(text);
-    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, key.c_str(), SDL_Color{255, 255, 255, 255});
-    if (!surface) return nullptr;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
-    CachedTexture line{texture, surface->w, surface->h, frame};
-    SDL_FreeSurface(surface);
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* fill = TTF_RenderUTF8_Blended(static_cast<TTF_Font*>(face->fill), key.c_str(), white);
+    if (!fill) return nullptr;
+    SDL_Surface* outline =
+        face->outline ? TTF_RenderUTF8_Blended(static_cast<TTF_Font*>(face->outline), key.c_str(), white) : nullptr;
+
+    // White glyphs over their dark outline, dropped a little so it reads as a soft shadow. Both are
+    // composed by hand in straight alpha, so the glyphs' edges keep their full brightness.
+    int pad = outline ? face->outlinePixels : 0;
+    int drop = outline ? static_cast<int>(std::lround(kTextShadowDrop * pad)) : 0;
+    int width = fill->w + 2 * pad, height = fill->h + 2 * pad + drop;
+    SDL_Surface* line = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!line) {
+        SDL_FreeSurface(fill);
+        if (outline) SDL_FreeSurface(outline);
+        return nullptr;
+    }
+    SDL_LockSurface(fill);
+    if (outline) SDL_LockSurface(outline);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(line->pixels) + static_cast<ptrdiff_t>(y) * line->pitch);
+        for (int x = 0; x < width; ++x) {
+            float glyph = AlphaAt(fill, x - pad, y - pad) / 255.0f;
+            float shade = outline ? kTextOutlineOpacity * AlphaAt(outline, x, y - drop) / 255.0f : 0.0f;
+            float alpha = glyph + shade * (1 - glyph);
+            Uint8 value = alpha > 0 ? ToByte(glyph / alpha) : 0;
+            row[x] = SDL_MapRGBA(line->format, value, value, value, ToByte(alpha));
+        }
+    }
+    SDL_UnlockSurface(fill);
+    if (outline) SDL_UnlockSurface(outline);
+
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, line);
+    CachedTexture entry{texture, width, height, frame};
+    entry.glyphWidth = fill->w;
+    entry.glyphHeight = fill->h;
+    entry.padLeft = pad;
+    entry.padTop = pad;
+    entry.fontUnitsPerPixel = static_cast<float>(Font::kPixelSize) / static_cast<float>(pixelSize);
+    SDL_FreeSurface(line);
+    SDL_FreeSurface(fill);
+    if (outline) SDL_FreeSurface(outline);
     if (!texture) return nullptr;
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     ++textRenders;
@@ -205,7 +310,7 @@ const SceneDrawer::CachedTexture* SceneDrawer::TextTexture(std::string_view text
         SDL_DestroyTexture(oldest->second.texture);
         texts.erase(oldest);
     }
-    return &texts.emplace(std::move(key), line).first->second;
+    return &texts.emplace(TextKey{pixelSize, std::move(key)}, entry).first->second;
 }
 
 bool SceneDrawer::EnsureTarget(int width, int height) {
