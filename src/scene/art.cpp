@@ -59,39 +59,100 @@ Color Over(Color base, Color c, float a) {
     return {mix(c.r, base.r), mix(c.g, base.g), mix(c.b, base.b), outA};
 }
 
+namespace {
+
+// The block's proportions in its image (whose width spans -1..1): the rim left free so neighbours
+// read apart, the corner radius and the lip that shows below the top face. The image is a little
+// larger than a block on the default view: drawn much smaller it would shimmer (no mipmaps).
+constexpr int kBlockPixels = 160;
+constexpr float kBlockGap = 0.047f, kBlockLip = 0.11f, kBlockRadius = 0.2f;
+
+int BlockImageHeight(float worldWidth, float worldHeight) {
+    return std::max(8, static_cast<int>(std::lround(kBlockPixels * worldHeight / worldWidth)));
+}
+
+float Smooth(float edge0, float edge1, float v) {
+    float t = std::clamp((v - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+
+}  // namespace
+
 platform::Sprite RoundedBlock(float worldWidth, float worldHeight) {
-    const int w = 128;
-    const int h = std::max(8, static_cast<int>(std::lround(w * worldHeight / worldWidth)));
-    float hw = 1.0f, hh = static_cast<float>(h) / static_cast<float>(w);
+    const int w = kBlockPixels, h = BlockImageHeight(worldWidth, worldHeight);
+    const float hw = 1.0f, hh = static_cast<float>(h) / static_cast<float>(w);
     auto image = Paint(w, h, [&](float x, float y, float px) {
-        float inset = 3 * px;  // a little gap so neighbouring blocks read apart
-        float d = RoundedBoxDistance(x, y, hw - inset, hh - inset, 0.16f);
-        Color c{1, 1, 1, Coverage(d, px)};
-        // A soft highlight on the top edge and a darker rim below give the block some depth.
-        float shade = 0.86f + 0.14f * std::clamp((y + hh) / (2 * hh), 0.0f, 1.0f);
-        float rim = Coverage(-(d + 6 * px), px);
-        shade *= 0.82f + 0.18f * rim;
-        return Color{c.r * shade, c.g * shade, c.b * shade, c.a};
+        float inset = kBlockGap;
+        float outer = RoundedBoxDistance(x, y, hw - inset, hh - inset, kBlockRadius);
+        float alpha = Coverage(outer, px);
+        if (alpha <= 0) return Color{1, 1, 1, 0};
+        // The top face sits above a darker lip, so the block reads as a raised tile; the face itself
+        // darkens a little towards the bottom. Full brightness keeps the tint's own colour on top.
+        float lip = kBlockLip, edge = 0.016f;
+        float face = RoundedBoxDistance(x, y - 0.5f * lip, hw - inset - edge, hh - inset - 0.5f * lip - edge,
+                                        kBlockRadius * 0.9f);
+        float up = std::clamp((y + hh) / (2 * hh), 0.0f, 1.0f);
+        float faceShade = 0.88f + 0.12f * up;
+        float shade = 0.62f + (faceShade - 0.62f) * Coverage(face, px);
+        return Color{shade, shade, shade, alpha};
+    });
+    return {image, {worldWidth, worldHeight}};
+}
+
+platform::Sprite BlockShine(float worldWidth, float worldHeight) {
+    const int w = kBlockPixels, h = BlockImageHeight(worldWidth, worldHeight);
+    const float hw = 1.0f, hh = static_cast<float>(h) / static_cast<float>(w);
+    auto image = Paint(w, h, [&](float x, float y, float px) {
+        float inset = kBlockGap, lip = kBlockLip, edge = 0.016f;
+        float face = RoundedBoxDistance(x, y - 0.5f * lip, hw - inset - edge, hh - inset - 0.5f * lip - edge,
+                                        kBlockRadius * 0.9f);
+        float inside = Coverage(face, px);
+        if (inside <= 0) return Color{1, 1, 1, 0};
+        float top = hh - inset - edge;  // the face's top edge
+        // A bright line just inside the top edge, a soft gloss over the upper part of the face.
+        float band = 1 - Coverage(face + 0.04f, px);
+        float line = 0.6f * band * Smooth(top - 1.2f * kBlockRadius, top - 0.03f, y);
+        float gloss = 0.18f * Smooth(-0.2f * hh, 0.6f * hh, y);
+        return Color{1, 1, 1, inside * std::max(line, gloss)};
     });
     return {image, {worldWidth, worldHeight}};
 }
 
 platform::Sprite Ring(float worldDiameter) {
-    auto image = Paint(128, 128, [](float x, float y, float px) {
-        float d = std::abs(CircleDistance(x, y, 0, 0, 0.86f)) - 0.09f;
-        float glow = std::clamp(1 - std::abs(CircleDistance(x, y, 0, 0, 0.86f)) / 0.3f, 0.0f, 1.0f);
-        return Color{1, 1, 1, std::max(Coverage(d, px), 0.35f * glow * glow)};
+    static const auto image = Paint(256, 256, [](float x, float y, float px) {
+        // A crisp band with a soft glow on both sides that dies out well inside the image's edge.
+        float r = std::hypot(x, y);
+        float d = std::abs(r - 0.8f) - 0.06f;
+        float glow = std::clamp(1 - std::abs(r - 0.8f) / 0.18f, 0.0f, 1.0f);
+        return Color{1, 1, 1, std::max(Coverage(d, px), 0.4f * glow * glow)};
     });
     return {image, {worldDiameter, worldDiameter}};
 }
 
 platform::Sprite SoftDot(float worldDiameter) {
-    auto image = Paint(32, 32, [](float x, float y, float) {
+    static const auto image = Paint(32, 32, [](float x, float y, float) {
         float r = std::hypot(x, y);
         float a = std::clamp(1 - r, 0.0f, 1.0f);
         return Color{1, 1, 1, a * a * (3 - 2 * a)};
     });
     return {image, {worldDiameter, worldDiameter}};
+}
+
+platform::Sprite Spark(float worldDiameter) {
+    static const auto image = Paint(32, 32, [](float x, float y, float px) {
+        float r = std::hypot(x, y);
+        float halo = std::clamp(1 - r, 0.0f, 1.0f);
+        return Color{1, 1, 1, std::max(Coverage(r - 0.5f, px), 0.5f * halo * halo)};
+    });
+    return {image, {worldDiameter, worldDiameter}};
+}
+
+platform::Sprite VerticalFade(float worldWidth, float worldHeight) {
+    static const auto image = Paint(4, 128, [](float, float y, float) {
+        float up = std::clamp(0.5f + 0.5f * y, 0.0f, 1.0f);  // 0 at the bottom row, 1 at the top
+        return Color{1, 1, 1, Smooth(0.0f, 1.0f, up)};
+    });
+    return {image, {worldWidth, worldHeight}};
 }
 
 }  // namespace art

@@ -29,12 +29,20 @@ float Coverage(float distance, float pixel);
 // Puts colour c over base with coverage a (straight alpha).
 Color Over(Color base, Color c, float a);
 
-// Ready-made pictures.
-// A white rounded block with a soft top highlight, tinted by the material colour.
+// Ready-made pictures. The ring, dot, spark and fade images are painted once per run and shared by
+// every sprite made from them; the block pictures are painted anew on each call.
+// A white rounded block, tinted by the material colour: a raised top face over a darker lip.
 platform::Sprite RoundedBlock(float worldWidth, float worldHeight);
+// The untinted highlights drawn over a RoundedBlock of the same size: a bright line along the top
+// edge of its face and a soft gloss on its upper part, so every colour gets the same sheen.
+platform::Sprite BlockShine(float worldWidth, float worldHeight);
 // A white ring (for waves), tinted by the sprite colour.
 platform::Sprite Ring(float worldDiameter);
-// A soft white round dot (particles, glows).
+// A soft white round dot (glows, shadows).
 platform::Sprite SoftDot(float worldDiameter);
+// A spark: a solid white disc in a soft halo, for particles that must read at a few pixels.
+platform::Sprite Spark(float worldDiameter);
+// A white rectangle whose opacity falls smoothly from 1 at its top to 0 at its bottom (shades).
+platform::Sprite VerticalFade(float worldWidth, float worldHeight);
 
 }  // namespace art

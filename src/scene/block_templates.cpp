@@ -20,12 +20,16 @@ const platform::Sprite& BlockSprite() {
     static const platform::Sprite sprite = art::RoundedBlock(field_tuning::blockSpriteSize.x, field_tuning::blockSpriteSize.y);
     return sprite;
 }
+const platform::Sprite& ShineSprite() {
+    static const platform::Sprite sprite = art::BlockShine(field_tuning::blockSpriteSize.x, field_tuning::blockSpriteSize.y);
+    return sprite;
+}
 const platform::Sprite& WaveSprite() {
     static const platform::Sprite sprite = art::Ring(field_tuning::waveDiameter);
     return sprite;
 }
 const platform::Sprite& ParticleSprite() {
-    static const platform::Sprite sprite = art::SoftDot(1);
+    static const platform::Sprite sprite = art::Spark(1);
     return sprite;
 }
 
@@ -81,6 +85,12 @@ BlockTemplates MakeBlockTemplates() {
         collider.isSensor = true;
         collider.categoryBits = layers::kBlock;
         collider.maskBits = layers::kBlockMask;
+
+        // The sheen is a child, so it stretches and hides with the block but keeps its own colour.
+        GameObject& shine = s.CreateObject("Shine", &root.transform);
+        auto& sheen = shine.AddComponent<platform::SpriteRenderer>();
+        sheen.sprite = ShineSprite();
+        sheen.sortingOrder = field_tuning::shineSortingOrder;
 
         GameObject& number = s.CreateObject("Number", &root.transform);
         auto& text = number.AddComponent<platform::TextMesh>();

@@ -70,11 +70,13 @@ inline constexpr float burstEmitterRadius = 0.15f;
 inline constexpr int prewarmedWaves = 8;
 inline constexpr int prewarmedBursts = 8;
 
-// Draw order: bursts behind waves, waves behind blocks, numbers on top.
-inline constexpr int burstSortingOrder = -2;
+// Draw order: waves behind the blocks, then the blocks, their sheen and their numbers; the bursts
+// fly over everything of the field, so a block's sparks also show over its neighbours.
 inline constexpr int waveSortingOrder = -1;
 inline constexpr int blockSortingOrder = 0;
-inline constexpr int numberSortingOrder = 1;
+inline constexpr int shineSortingOrder = 1;
+inline constexpr int numberSortingOrder = 2;
+inline constexpr int burstSortingOrder = 3;
 
 // Puts the field's authored values on the game manager: scrollSpeed, activeBlocks, difficultyCurve,
 // progressiveBlockHealthMultiplier, blockTextSizeCurve and cameraFieldSize.
