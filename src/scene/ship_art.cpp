@@ -12,7 +12,7 @@ namespace art {
 namespace {
 
 constexpr int kStyles = 3;
-constexpr int kHullPixels = 128;
+constexpr int kHullPixels = 160;  // a little over the hull's size on the default view
 
 // The hull outline of a style, as a signed distance in the image's -1..1 coordinates.
 float HullDistance(int style, float x, float y) {
@@ -42,14 +42,14 @@ float HullDistance(int style, float x, float y) {
 }
 
 struct Palette {
-    Color body, rim, canopy;
+    Color body, rim, canopy, trim;
 };
 
 Palette PaletteOf(int style) {
     switch (style) {
-        case 1: return {{1.0f, 0.58f, 0.2f, 1}, {0.55f, 0.22f, 0.06f, 1}, {1.0f, 0.93f, 0.7f, 1}};
-        case 2: return {{0.72f, 0.45f, 1.0f, 1}, {0.3f, 0.14f, 0.55f, 1}, {0.85f, 1.0f, 0.98f, 1}};
-        default: return {{0.25f, 0.9f, 0.85f, 1}, {0.05f, 0.38f, 0.42f, 1}, {0.9f, 1.0f, 1.0f, 1}};
+        case 1: return {{1.0f, 0.58f, 0.2f, 1}, {0.42f, 0.16f, 0.04f, 1}, {1.0f, 0.9f, 0.55f, 1}, {0.38f, 0.2f, 0.12f, 1}};
+        case 2: return {{0.72f, 0.45f, 1.0f, 1}, {0.24f, 0.1f, 0.45f, 1}, {0.6f, 1.0f, 0.95f, 1}, {0.98f, 0.8f, 1.0f, 1}};
+        default: return {{0.25f, 0.9f, 0.85f, 1}, {0.03f, 0.3f, 0.34f, 1}, {0.55f, 0.95f, 1.0f, 1}, {0.7f, 1.0f, 0.96f, 1}};
     }
 }
 
@@ -62,19 +62,55 @@ float CanopyDistance(int style, float x, float y) {
     }
 }
 
+// Details of each style drawn over the body: ship 0 has two facets split along its spine, ship 1 dark
+// muzzles on its cannon pods, ship 2 a bright band round its orb. Returns the trim's coverage and
+// scales the body's light for facets.
+float TrimCoverage(int style, float x, float y, float px, float& light) {
+    switch (style) {
+        case 1: {
+            float muzzle = RoundedBoxDistance(std::abs(x) - 0.46f, y - 0.68f, 0.07f, 0.08f, 0.05f);
+            float seam = std::abs(y + 0.3f) - 0.012f;  // a panel line across the wings
+            float seamCover = Coverage(seam, px) * (std::abs(x) > 0.3f ? 1.0f : 0.0f);
+            return std::max(Coverage(muzzle, px), 0.6f * seamCover);
+        }
+        case 2: {
+            float band = std::abs(CircleDistance(x, y, 0, -0.12f, 0.42f)) - 0.015f;
+            return 0.55f * Coverage(band, px) * (y < -0.12f ? 1.0f : 0.0f);
+        }
+        default:
+            if (x > 0) light *= 0.84f;  // the right facet faces away from the light
+            return 0;
+    }
+}
+
 std::shared_ptr<platform::Image> PaintHull(int style) {
     const Palette palette = PaletteOf(style);
+    // Light comes from the top left; the hull's edge is bevelled towards it.
+    const float lx = -0.5f, ly = 0.87f;
     return Paint(kHullPixels, kHullPixels, [&](float x, float y, float px) {
         float d = HullDistance(style, x, y);
         float cover = Coverage(d, px);
         if (cover <= 0) return Color{0, 0, 0, 0};
-        // Lit from the top left, darker towards the rim.
-        float light = 0.8f + 0.2f * std::clamp(0.5f + 0.5f * (y - x) * 0.7f, 0.0f, 1.0f);
+        // The outward direction of the outline nearby, from the distance's slope.
+        float e = 0.01f;
+        float gx = HullDistance(style, x + e, y) - HullDistance(style, x - e, y);
+        float gy = HullDistance(style, x, y + e) - HullDistance(style, x, y - e);
+        float g = std::hypot(gx, gy);
+        float facing = g > 0 ? (gx * lx + gy * ly) / g : 0;
+        float bevel = std::clamp(1 + d / 0.13f, 0.0f, 1.0f);  // 1 at the outline, 0 deeper than 0.13
+        float light = 0.86f + 0.14f * std::clamp(0.5f + 0.35f * (y - x), 0.0f, 1.0f);
+        light *= 1 + 0.3f * facing * bevel * bevel;
+        float trim = TrimCoverage(style, x, y, px, light);
         Color c{palette.body.r * light, palette.body.g * light, palette.body.b * light, 1};
-        c = Over(c, palette.rim, 1 - Coverage(d + 5 * px, px));  // the band just inside the outline
+        c = Over(c, palette.trim, trim);
+        c = Over(c, palette.rim, 1 - Coverage(d + 0.035f, px));  // a dark line just inside the outline
+        // The canopy: glass darker at the bottom, with a bright glint near its top.
         float canopy = CanopyDistance(style, x, y);
-        c = Over(c, palette.canopy, Coverage(canopy, px));
-        c = Over(c, Color{1, 1, 1, 0.7f}, Coverage(CircleDistance(x, y, -0.03f, 0.2f, 0.05f), px));
+        float glass = 0.8f + 0.2f * std::clamp(0.5f + 2.0f * (y - 0.1f), 0.0f, 1.0f);
+        c = Over(c, palette.rim, Coverage(canopy - 0.025f, px));
+        c = Over(c, Color{palette.canopy.r * glass, palette.canopy.g * glass, palette.canopy.b * glass, 1},
+                 Coverage(canopy, px));
+        c = Over(c, Color{1, 1, 1, 0.85f}, Coverage(CircleDistance(x, y, -0.03f, 0.22f, 0.045f), px));
         c.a *= cover;
         return c;
     });
@@ -83,10 +119,11 @@ std::shared_ptr<platform::Image> PaintHull(int style) {
 std::shared_ptr<platform::Image> PaintGlow(int style) {
     return Paint(kHullPixels, kHullPixels, [&](float x, float y, float px) {
         float d = HullDistance(style, x * kGlowScale, y * kGlowScale);
-        // A crisp line on the outline fading out into a soft halo; nothing inside the hull.
-        float line = Coverage(std::abs(d) - 0.035f, px * kGlowScale);
-        float halo = d > 0 ? std::clamp(1 - d / 0.3f, 0.0f, 1.0f) : 0.0f;
-        return Color{1, 1, 1, std::max(line, 0.6f * halo * halo)};
+        // A bright line just outside the outline, fading out into a wide halo; nothing inside the
+        // hull, which hides that part anyway.
+        float line = Coverage(std::abs(d - 0.05f) - 0.035f, px * kGlowScale);
+        float halo = d > 0 ? std::clamp(1 - d / 0.38f, 0.0f, 1.0f) : 0.0f;
+        return Color{1, 1, 1, std::max(line, 0.75f * halo * halo)};
     });
 }
 

@@ -49,8 +49,8 @@ inline constexpr int shipSortingOrder = 10;
 inline constexpr int labelSortingOrder = 30;
 
 // The power-name label: above the ship, moving with it.
-inline constexpr platform::Vec3 labelPosition{0, 0.7f, 0};
-inline constexpr float labelCharacterSize = 0.32f;
+inline constexpr platform::Vec3 labelPosition{0, 0.78f, 0};
+inline constexpr float labelCharacterSize = 0.42f;
 
 }  // namespace ship_tuning
 
