@@ -51,8 +51,8 @@ std::shared_ptr<platform::Image> PaintDamage() {
 }
 
 std::shared_ptr<platform::Image> PaintFireRate() {
-    const std::vector<Vec2> bolt{{0.12f, 0.7f},  {-0.36f, -0.04f}, {-0.04f, -0.04f},
-                                 {-0.16f, -0.7f}, {0.36f, 0.1f},   {0.04f, 0.1f}};
+    const std::vector<Vec2> bolt{{0.16f, 0.72f},  {-0.42f, -0.06f}, {-0.06f, -0.06f},
+                                 {-0.2f, -0.72f}, {0.42f, 0.1f},   {0.06f, 0.1f}};
     const Color tint{1.0f, 0.86f, 0.18f, 1};
     return Paint(kIconPixels, kIconPixels, [&](float x, float y, float px) {
         Color c = Badge(x, y, px, tint);
@@ -72,15 +72,15 @@ std::shared_ptr<platform::Image> PaintMultiShot() {
     for (float degrees : {-32.0f, 0.0f, 32.0f}) {
         float a = kPi / 2 - degrees * kPi / 180;
         Vec2 dir{std::cos(a), std::sin(a)}, side{dir.y, -dir.x};
-        Vec2 tip = base + dir * 1.02f;
-        Vec2 back = tip - dir * 0.3f;
-        arrows.push_back({back, {tip, back - side * 0.16f, back + side * 0.16f}});
+        Vec2 tip = base + dir * 1.04f;
+        Vec2 back = tip - dir * 0.32f;
+        arrows.push_back({back, {tip, back - side * 0.2f, back + side * 0.2f}});
     }
     return Paint(kIconPixels, kIconPixels, [&](float x, float y, float px) {
         Color c = Badge(x, y, px, tint);
-        float d = CircleDistance(x, y, base.x, base.y, 0.1f);
+        float d = CircleDistance(x, y, base.x, base.y, 0.13f);
         for (const Arrow& arrow : arrows) {
-            d = std::min(d, CapsuleDistance(x, y, base, arrow.tip, 0.055f));
+            d = std::min(d, CapsuleDistance(x, y, base, arrow.tip, 0.075f));
             d = std::min(d, PolygonDistance(x, y, arrow.head));
         }
         return Symbol(c, d, px, tint);

@@ -20,6 +20,10 @@ using platform::Vec2;
 namespace {
 constexpr int kPickupOrder = 20;  // above the blocks
 constexpr int kHudOrder = 10;
+constexpr int kHudShadeOrder = kHudOrder - 2;  // under every HUD piece, over the field
+// The shade across the top of the view, so the score and the strip read over the rows.
+constexpr float kTopShadeHeight = 400;
+constexpr platform::Color kTopShadeColor{0.02f, 0.02f, 0.06f, 0.6f};
 
 RectTransform& Place(GameObject& object, Vec2 anchor, Vec2 pivot, Vec2 anchoredPosition, Vec2 size) {
     auto& rect = object.AddComponent<RectTransform>();
@@ -93,6 +97,13 @@ HudPieces BuildHud(Scene& scene, GameManager& gm, int slots) {
     Place(root, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, platform::kCanvasSize);
     hud.root = &root;
 
+    GameObject& shade = scene.CreateObject("TopShade", &root.transform);
+    Place(shade, {0.5f, 1}, {0.5f, 1}, {}, {platform::kCanvasSize.x, kTopShadeHeight});
+    auto& shadeImage = shade.AddComponent<platform::UIImage>();
+    shadeImage.sprite = art::VerticalFade(1, 1);
+    shadeImage.color = kTopShadeColor;
+    shadeImage.sortingOrder = kHudShadeOrder;
+
     // The score, centred so that its pulse swells evenly.
     GameObject& score = scene.CreateObject("Score", &root.transform);
     Place(score, {0.5f, 1}, {0.5f, 0.5f}, {0, -140}, {1000, 150});
@@ -119,10 +130,10 @@ HudPieces BuildHud(Scene& scene, GameManager& gm, int slots) {
     hud.score = &controller;
 
     // The strip steps its slots 30 of its own units apart; its scale makes that a comfortable gap on
-    // the canvas.
+    // the canvas. Each slot sits on a soft dark disc that shows and hides with it.
     GameObject& strip = scene.CreateObject("PowerUpStrip", &root.transform);
-    Place(strip, {0, 1}, {0.5f, 1}, {80, -230}, {28, 30.0f * static_cast<float>(slots)});
-    strip.transform.localScale = {3, 3, 1};
+    Place(strip, {0, 1}, {0.5f, 1}, {76, -232}, {28, 30.0f * static_cast<float>(slots)});
+    strip.transform.localScale = {3.4f, 3.4f, 1};
     auto& stripController = strip.AddComponent<PowerupUIController>();
     stripController.gameManager = &gm;
     for (int i = 0; i < slots; ++i) {
@@ -131,6 +142,12 @@ HudPieces BuildHud(Scene& scene, GameManager& gm, int slots) {
         auto& image = slot.AddComponent<platform::UIImage>();
         image.sortingOrder = kHudOrder;
         stripController.images.push_back(&image);
+        GameObject& backing = scene.CreateObject("Backing", &slot.transform);
+        Place(backing, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {40, 40});
+        auto& disc = backing.AddComponent<platform::UIImage>();
+        disc.sprite = art::SoftDot(1);
+        disc.color = {0, 0, 0, 0.75f};
+        disc.sortingOrder = kHudOrder - 1;
     }
     hud.powerStrip = &stripController;
     return hud;
