@@ -121,6 +121,13 @@ HudPieces BuildHud(Scene& scene, GameManager& gm, int slots) {
     marker.fontSize = 60;
     marker.color = {1.0f, 0.82f, 0.25f, 1};
     marker.sortingOrder = kHudOrder;
+    // A dark badge with a gold rim behind it, so it reads over the rows (and over gold blocks).
+    GameObject& badge = scene.CreateObject("Badge", &newBest.transform);
+    Place(badge, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -2}, {430, 86});
+    auto& badgeImage = badge.AddComponent<platform::UIImage>();
+    badgeImage.sprite = art::LabelBadge(430.0f / 86.0f, 1);
+    badgeImage.color = marker.color;
+    badgeImage.sortingOrder = kHudOrder - 1;
     newBest.SetActive(false);
     hud.newBest = &newBest;
 
