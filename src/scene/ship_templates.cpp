@@ -4,10 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "blocks/explosion_controller.h"
+#include "platform/particles.h"
 #include "platform/physics2d.h"
 #include "platform/renderer.h"
+#include "scene/art.h"
+#include "scene/block_templates.h"
 #include "scene/collision_layers.h"
 #include "scene/ship_art.h"
+#include "scene/ship_wreck.h"
 #include "ship/bullet_controller.h"
 #include "ship/gun_controller.h"
 #include "ship/ship_controller.h"
@@ -35,6 +40,7 @@ struct ShipLook {
     Color bullet;                    // the bullet's glow colour
     Color glow;                      // the outline's tint
     Color label;                     // the power name's colour
+    Color wreck;                     // the sparks of its explosion
 };
 
 const ShipLook& LookOf(int index) {
@@ -47,7 +53,8 @@ const ShipLook& LookOf(int index) {
           {"Gun Right", {0.26f, 0.05f, 0}, -extraGunAngle, GunKind::Plain}},
          {0.45f, 1.0f, 0.95f, 1},
          {0.55f, 1.0f, 0.95f, 0.9f},
-         {0.8f, 1.0f, 0.98f, 1}},
+         {0.8f, 1.0f, 0.98f, 1},
+         {0.35f, 0.95f, 0.9f, 1}},
         {"Ship Twin",
          true,
          {{"Gun Left Main", {-0.17f, 0.34f, 0}, 0, GunKind::Plain},
@@ -56,7 +63,8 @@ const ShipLook& LookOf(int index) {
           {"Gun Right", {0.3f, 0.0f, 0}, -extraGunAngle, GunKind::Plain}},
          {1.0f, 0.72f, 0.3f, 1},
          {1.0f, 0.8f, 0.35f, 0.9f},
-         {1.0f, 0.92f, 0.7f, 1}},
+         {1.0f, 0.92f, 0.7f, 1},
+         {1.0f, 0.62f, 0.22f, 1}},
         {"Ship Orb",
          false,
          {{"Gun", {0, 0.36f, 0}, 0, GunKind::PingPong},
@@ -64,7 +72,8 @@ const ShipLook& LookOf(int index) {
           {"Gun Right", {0.24f, -0.05f, 0}, -extraGunAngle, GunKind::Plain}},
          {0.9f, 0.6f, 1.0f, 1},
          {0.85f, 0.6f, 1.0f, 0.9f},
-         {0.95f, 0.85f, 1.0f, 1}},
+         {0.95f, 0.85f, 1.0f, 1},
+         {0.78f, 0.52f, 1.0f, 1}},
     };
     return looks[static_cast<size_t>(index)];
 }
@@ -88,6 +97,24 @@ platform::Template BulletTemplate(Color glow) {
         root.AddComponent<BulletController>();
         return root;
     };
+}
+
+// The sparks of a ship's explosion: more, larger and faster than a block's.
+platform::EffectTemplate WreckSparksTemplate() {
+    return platform::EffectTemplate([](Scene& s) -> GameObject& {
+        GameObject& root = s.CreateObject("Ship Wreck");
+        auto& burst = root.AddComponent<platform::ParticleBurst>();
+        burst.sprite = art::Spark(1);
+        burst.sortingOrder = ship_tuning::wreckSortingOrder;
+        burst.emissionCount = ship_tuning::wreckSparks;
+        burst.startLifetime = ship_tuning::wreckLifetime;
+        burst.startSpeedMin = ship_tuning::wreckSpeedMin;
+        burst.startSpeedMax = ship_tuning::wreckSpeedMax;
+        burst.startSize = ship_tuning::wreckSparkSize;
+        burst.emitterRadius = ship_tuning::wreckRadius;
+        root.AddComponent<ExplosionController>().explosionParticles = &burst;
+        return root;
+    });
 }
 
 GunController& AddGun(Scene& s, GameObject& ship, const GunPlacement& placement, const platform::Template& bullet) {
@@ -122,8 +149,10 @@ platform::Template ShipTemplate(int index) {
     platform::Sprite hull = art::ShipHull(index, ship_tuning::hullSize);
     platform::Sprite glow = art::ShipGlow(index, ship_tuning::hullSize);
     platform::Template bullet = BulletTemplate(look.bullet);
+    platform::EffectTemplate wreckSparks = WreckSparksTemplate();
+    platform::EffectTemplate wreckRing = MakeWaveTemplate();
 
-    return [&look, hull, glow, bullet](Scene& s) -> GameObject& {
+    return [&look, hull, glow, bullet, wreckSparks, wreckRing](Scene& s) -> GameObject& {
         GameObject& root = s.CreateObject(look.name);
         root.transform.localPosition = ship_tuning::shipStartPosition;
 
@@ -155,6 +184,11 @@ platform::Template ShipTemplate(int index) {
         label.color = look.label;
         label.sortingOrder = ship_tuning::labelSortingOrder;
         labelObject.SetActive(false);
+
+        auto& wreck = root.AddComponent<ShipWreck>();
+        wreck.sparks = wreckSparks;
+        wreck.ring = wreckRing;
+        wreck.color = look.wreck;
 
         ShipController& ship = look.doubleCannon ? root.AddComponent<DoubleCannonShipController>()
                                             : root.AddComponent<ShipController>();

@@ -3,7 +3,8 @@
 // Ship 0: a ShipController with one main gun. Ship 1: a DoubleCannonShipController with two main
 // guns. Ship 2: a ShipController whose main gun is a PingPongGunController. Each has two extra guns
 // angled outwards that fire only under a multi-shot power, a glow outline (inactive) and a power-name
-// label (inactive). The ship component and all guns start disabled: the game's StartGame enables them.
+// label (inactive), and a ShipWreck that shows its explosion. The ship component and all guns start
+// disabled: the game's StartGame enables them.
 //
 // The ship chooser instantiates each template once and hands the chosen ship's object to
 // GameManager::SetSelectedShip, which sets it up and shows it.
@@ -47,6 +48,16 @@ inline constexpr int bulletSortingOrder = 5;
 inline constexpr int glowSortingOrder = 9;
 inline constexpr int shipSortingOrder = 10;
 inline constexpr int labelSortingOrder = 30;
+
+// The ship's explosion, shown by its ShipWreck: sparks (count, seconds, speed range, size, spread) drawn
+// over the field.
+inline constexpr int wreckSparks = 40;
+inline constexpr float wreckLifetime = 0.9f;
+inline constexpr float wreckSpeedMin = 1.5f;
+inline constexpr float wreckSpeedMax = 5.0f;
+inline constexpr float wreckSparkSize = 0.24f;
+inline constexpr float wreckRadius = 0.2f;
+inline constexpr int wreckSortingOrder = 31;
 
 // The power-name label: above the ship, moving with it.
 inline constexpr platform::Vec3 labelPosition{0, 0.78f, 0};
