@@ -119,7 +119,7 @@ platform::Sprite BlockShine(float worldWidth, float worldHeight) {
 }
 
 platform::Sprite Ring(float worldDiameter) {
-    static const auto image = Paint(256, 256, [](float x, float y, float px) {
+    static const auto image = Paint(160, 160, [](float x, float y, float px) {
         // A crisp band with a soft glow on both sides that dies out well inside the image's edge.
         float r = std::hypot(x, y);
         float d = std::abs(r - 0.8f) - 0.06f;
