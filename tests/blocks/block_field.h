@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_data_dir.h"
 #include "blocks/block_controller.h"
 #include "blocks/blocks_maker.h"
 #include "core/game_manager.h"
@@ -41,18 +42,7 @@ public:
 
 class BlockFieldTest : public SceneTest {
 protected:
-    BlockFieldTest() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "blockfall-blocks-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        folder = pattern;
-        platform::Storage::SetDataDir(folder);
-    }
-    ~BlockFieldTest() override {
-        scene.Load([](platform::Scene&) {});
-        platform::Storage::SetDataDir("");
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
+    ~BlockFieldTest() override { scene.Load([](platform::Scene&) {}); }
 
     struct Options {
         float halfHeight = 3;
@@ -171,7 +161,7 @@ protected:
         return n;
     }
 
-    std::string folder;
+    TempDataDir folder{"blocks"};
     BlockTemplates templates;
     platform::Camera* camera = nullptr;
     platform::ScreenRipple* ripple = nullptr;

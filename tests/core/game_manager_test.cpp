@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "support/temp_data_dir.h"
 #include "core/game_manager.h"
 #include "online/highscore_controller.h"
 #include "persistence/data_manager.h"
@@ -23,17 +24,6 @@ namespace {
 // two ships, and no rows.
 class GameManagerTest : public SceneTest {
 protected:
-    GameManagerTest() {
-        folder = std::filesystem::temp_directory_path() /
-                 ("blockfall-core-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        Storage::SetDataDir(folder.string());
-    }
-    ~GameManagerTest() override {
-        Storage::SetDataDir("");
-        std::filesystem::remove_all(folder);
-    }
 
     void Build(float halfHeight = 3, const std::string& userId = "") {
         if (!userId.empty()) {
@@ -66,7 +56,7 @@ protected:
         gm->SetSelectedShip(*ship0);
     }
 
-    std::filesystem::path folder;
+    TempDataDir folder{"core"};
     Camera* camera = nullptr;
     GameManager* gm = nullptr;
     GameObject* ship0 = nullptr;

@@ -67,7 +67,7 @@ TEST_F(PersistenceTest, NoFileGivesEveryDefault) {
     EXPECT_EQ(d.timeTicksFromLastAdShown, 0);
     EXPECT_EQ(d.userId, "");
     EXPECT_TRUE(log.Lines().empty());
-    EXPECT_TRUE(std::filesystem::is_empty(folder));  // loading writes nothing
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));  // loading writes nothing
 }
 
 TEST_F(PersistenceTest, SaveThenLoadKeepsEveryField) {
@@ -208,11 +208,11 @@ TEST_F(PersistenceTest, LeftoverTwinIsPromotedOnlyWhenComplete) {
 
 TEST_F(PersistenceTest, NamesAreLowerCasedAndTakeTheExtension) {
     DataManager& store = MakeStore();
-    EXPECT_EQ(store.GetPathForName("admob.dat"), folder + "/admob.dat.dat");
-    EXPECT_EQ(store.GetTmpPathForName("admob.dat"), folder + "/admob.dat.tmp");
+    EXPECT_EQ(store.GetPathForName("admob.dat"), folder.string() + "/admob.dat.dat");
+    EXPECT_EQ(store.GetTmpPathForName("admob.dat"), folder.string() + "/admob.dat.tmp");
     // The path builders take the name as given; saves and loads lower-case it first.
-    EXPECT_EQ(store.GetPathForName("Data"), folder + "/Data.dat");
-    EXPECT_EQ(store.InternalStoragePath(), folder);
+    EXPECT_EQ(store.GetPathForName("Data"), folder.string() + "/Data.dat");
+    EXPECT_EQ(store.InternalStoragePath(), folder.string());
 
     store.Save("ADMOB.dat", Sample(3));
     EXPECT_TRUE(Has("admob.dat.dat"));

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "support/temp_data_dir.h"
 #include "persistence/data_manager.h"
 #include "platform/scene.h"
 #include "platform/storage.h"
@@ -15,18 +16,7 @@
 
 class PersistenceTest : public ::testing::Test {
 protected:
-    PersistenceTest() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "blockfall-persist-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        folder = pattern;
-        platform::Storage::SetDataDir(folder);
-    }
-    ~PersistenceTest() override {
-        scene.reset();
-        platform::Storage::SetDataDir("");
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
+    ~PersistenceTest() override { scene.reset(); }
 
     // A new scene holding one store (so one load), the way a scene reload makes it.
     TALMO::DataManager& MakeStore(bool skipLoad = false) {
@@ -40,7 +30,7 @@ protected:
         return *store;
     }
 
-    std::string PathOf(const std::string& file) const { return folder + "/" + file; }
+    std::string PathOf(const std::string& file) const { return (folder / file).string(); }
     bool Has(const std::string& file) const { return std::filesystem::exists(PathOf(file)); }
 
     // The file form written independently of the store: units XOR key, as UTF-8.
@@ -63,6 +53,6 @@ protected:
     }
     void WriteJson(const std::string& file, std::string_view json) const { WriteRaw(file, Scramble(json)); }
 
-    std::string folder;
+    TempDataDir folder{"persist"};
     std::unique_ptr<platform::Scene> scene;
 };

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_data_dir.h"
 #include "core/game_manager.h"
 #include "persistence/data_manager.h"
 #include "platform/camera.h"
@@ -42,17 +43,7 @@ protected:
 
 class PowerUpTest : public SceneTest {
 protected:
-    PowerUpTest() {
-        folder = std::filesystem::temp_directory_path() /
-                 ("blockfall-powerups-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(folder);
-        platform::Storage::SetDataDir(folder.string());
-    }
-    ~PowerUpTest() override {
-        scene.Load([](platform::Scene&) {});
-        platform::Storage::SetDataDir("");
-        std::filesystem::remove_all(folder);
-    }
+    ~PowerUpTest() override { scene.Load([](platform::Scene&) {}); }
 
     void Build(const std::vector<float>& rowHeights = {2}) {
         scene.Load([&](platform::Scene& s) {
@@ -112,7 +103,7 @@ protected:
     // Puts the ship over the pickup.
     void ShipOnto(const PowerUp& pickup) { ship->transform().localPosition = pickup.transform().Position(); }
 
-    std::filesystem::path folder;
+    TempDataDir folder{"powerups"};
     GameManager* gm = nullptr;
     ShipController* ship = nullptr;
     PowerupUIController* strip = nullptr;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
+#include "support/temp_data_dir.h"
 #include "persistence/data_manager.h"
 #include "platform/log.h"
 #include "platform/storage.h"
@@ -34,15 +34,7 @@ ClipRef ClipOf(const std::string& name, float seconds) {
 
 class SoundControllerTest : public SceneTest {
 protected:
-    SoundControllerTest() : dataDir(std::filesystem::temp_directory_path() / ("blockfall_sound_" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(dataDir);
-        platform::Storage::SetDataDir(dataDir.string());
-    }
-    ~SoundControllerTest() override {
-        scene.Load([](platform::Scene&) {});
-        platform::Storage::SetDataDir("");
-        std::filesystem::remove_all(dataDir);
-    }
+    ~SoundControllerTest() override { scene.Load([](platform::Scene&) {}); }
 
     // A store and a controller with the given clips (quarter-second clips unless told otherwise).
     SoundController& Build(std::vector<AudioClipDictionary> sounds, int32_t poolSize = 15) {
@@ -64,7 +56,7 @@ protected:
     int Idle() const { return controller->SoundCache().IdleCount(); }
     int InUse() const { return controller->SoundCache().InUseCount(); }
 
-    std::filesystem::path dataDir;
+    TempDataDir dataDir{"sound"};
     SoundController* controller = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/temp_data_dir.h"
 #include "persistence/data_manager.h"
 #include "platform/storage.h"
 #include "platform/ui.h"
@@ -15,16 +16,6 @@ namespace {
 // A save store in a fresh folder and the score keeper with its label and (inactive) new-best marker.
 class ScoreControllerTest : public SceneTest {
 protected:
-    ScoreControllerTest() {
-        folder = std::filesystem::temp_directory_path() /
-                 ("blockfall-score-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(folder);
-        Storage::SetDataDir(folder.string());
-    }
-    ~ScoreControllerTest() override {
-        Storage::SetDataDir("");
-        std::filesystem::remove_all(folder);
-    }
 
     // A fresh scene (a new game) whose stored record starts as given.
     void Build(const Data& stored) {
@@ -56,7 +47,7 @@ protected:
         return DataManager::StoredData();
     }
 
-    std::filesystem::path folder;
+    TempDataDir folder{"score"};
     ScoreController* score = nullptr;
     UIText* scoreLabel = nullptr;
     GameObject* newBest = nullptr;

@@ -1,11 +1,11 @@
 // The ship's explosion as seen: a ship that leaves a running game leaves sparks and a ring behind;
 // the spare ships the hangar hides before any game leave nothing.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
+#include "support/temp_data_dir.h"
 #include "core/game_manager.h"
 #include "platform/effect_pool.h"
 #include "platform/storage.h"
@@ -18,22 +18,15 @@ namespace {
 
 class ShipWreckTest : public SceneTest {
 protected:
-    ShipWreckTest()
-        : dataDir(std::filesystem::temp_directory_path() / ("blockfall_wreck_" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(dataDir);
-        platform::Storage::SetDataDir(dataDir.string());
+    ShipWreckTest() {
         scene.Load(BuildGameScene);
         Step(2);
         gm = scene.FindObjectOfType<GameManager>();
     }
-    ~ShipWreckTest() override {
-        scene.Load([](platform::Scene&) {});
-        platform::Storage::SetDataDir("");
-        std::filesystem::remove_all(dataDir);
-    }
+    ~ShipWreckTest() override { scene.Load([](platform::Scene&) {}); }
     ShipWreck& WreckOf(ShipController& ship) { return *ship.gameObject().GetComponent<ShipWreck>(); }
 
-    std::filesystem::path dataDir;
+    TempDataDir dataDir{"wreck"};
     GameManager* gm = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_data_dir.h"
 #include "core/game_manager.h"
 #include "online/highscore_controller.h"
 #include "persistence/data_manager.h"
@@ -29,18 +30,7 @@ class ShipTest : public SceneTest {
 protected:
     using ShipBuilder = std::function<platform::GameObject&(platform::Scene&)>;
 
-    ShipTest() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "blockfall-ship-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        folder = pattern;
-        platform::Storage::SetDataDir(folder);
-    }
-    ~ShipTest() override {
-        scene.Load([](platform::Scene&) {});
-        platform::Storage::SetDataDir("");
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
+    ~ShipTest() override { scene.Load([](platform::Scene&) {}); }
 
     // Builds the game around the ship that makeShip builds; `before` may add to the scene (after the
     // hub, before the ship). Then puts record in the store and selects the ship (its Setup).
@@ -115,7 +105,7 @@ protected:
     // Screen x in pixels of a world x (the camera sits at x = 0).
     float ScreenX(float worldX) const { return camera->WorldToScreenPoint({worldX, 0, 0}).x; }
 
-    std::string folder;
+    TempDataDir folder{"ship"};
     TALMO::DataManager* store = nullptr;
     platform::Camera* camera = nullptr;
     GameManager* gm = nullptr;

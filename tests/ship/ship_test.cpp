@@ -176,7 +176,7 @@ TEST_F(ShipTest, UpgradeBuysALevelAtExactlyItsPriceAndSavesAtOnce) {
     for (Case c : {Case{UpgradeType::FIRERATE, price, true}, Case{UpgradeType::FIRERATE, price - 0.01, false},
                    Case{UpgradeType::DAMAGE, price + 5, true}, Case{UpgradeType::DAMAGE, price - 0.01, false}}) {
         Build(TestShip(1), Levels(1, 1, c.points));
-        std::filesystem::remove(folder + "/data.dat");
+        std::filesystem::remove(folder.string() + "/data.dat");
         ship->Upgrade(c.type);
         const TALMO::Data& data = TALMO::DataManager::StoredData();
         uint16_t bought = c.bought ? 2 : 1;
@@ -185,7 +185,7 @@ TEST_F(ShipTest, UpgradeBuysALevelAtExactlyItsPriceAndSavesAtOnce) {
         EXPECT_DOUBLE_EQ(data.UpgradePoints, c.bought ? c.points - price : c.points);
         EXPECT_EQ(c.type == UpgradeType::FIRERATE ? ship->CurrentBaseFireRate() : ship->CurrentBaseDamage(), bought);
         EXPECT_EQ(ship->guns[0]->RateOverTime(), static_cast<float>(ship->CurrentBaseFireRate()));
-        ASSERT_EQ(std::filesystem::exists(folder + "/data.dat"), c.bought);
+        ASSERT_EQ(std::filesystem::exists(folder.string() + "/data.dat"), c.bought);
         if (c.bought) {  // what was saved is what a load gives back
             TALMO::DataManager::StoredData() = {};
             store->Load();
@@ -203,7 +203,7 @@ TEST_F(ShipTest, UpgradeWithoutATypeWarnsAndOnlyRefreshesTheAttributes) {
     EXPECT_EQ(TALMO::DataManager::StoredData().UpgradePoints, 1e9);
     EXPECT_EQ(TALMO::DataManager::StoredData().PowerUpgradeLevel, 1);
     EXPECT_EQ(ship->CurrentBaseFireRate(), 3);
-    EXPECT_FALSE(std::filesystem::exists(folder + "/data.dat"));
+    EXPECT_FALSE(std::filesystem::exists(folder.string() + "/data.dat"));
 }
 
 TEST_F(ShipTest, TheTopLevelCannotBeBoughtPast) {
@@ -212,7 +212,7 @@ TEST_F(ShipTest, TheTopLevelCannotBeBoughtPast) {
     ship->Upgrade(UpgradeType::FIRERATE);  // its price wraps to 0; the level would wrap to 0
     EXPECT_EQ(TALMO::DataManager::StoredData().SpeedUpgradeLevel, UINT16_MAX);
     EXPECT_EQ(TALMO::DataManager::StoredData().UpgradePoints, 1e12);
-    EXPECT_FALSE(std::filesystem::exists(folder + "/data.dat"));
+    EXPECT_FALSE(std::filesystem::exists(folder.string() + "/data.dat"));
     EXPECT_EQ(ship->CurrentBaseDamage(), 7);  // the attempt still refreshes the attributes
 }
 
