@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "game_bot.h"
+#include "game_report.h"
+#include "headless_runner.h"
+#include "persistence/data_manager.h"
+#include "platform/camera.h"
+#include "scene/game_scene.h"
+#include "support/temp_data_dir.h"
+
+using headless::ParsePointerScript;
+using headless::PointerStep;
+
+TEST(PointerScriptTest, ReadsHoldsReleasesAndComments) {
+    std::string error;
+    auto steps = ParsePointerScript("# warm up\n0 0.5 0.2\n\n1.5 0.1 0.2  # left\n3 up\n", error);
+    ASSERT_TRUE(steps) << error;
+    ASSERT_EQ(steps->size(), 3u);
+    EXPECT_EQ((*steps)[1].time, 1.5);
+    EXPECT_FLOAT_EQ((*steps)[1].x, 0.1f);
+    EXPECT_TRUE((*steps)[1].held);
+    EXPECT_FALSE((*steps)[2].held);
+}
+
+TEST(PointerScriptTest, RefusesMalformedLinesWithTheirNumber) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"left 0.5 0.5\n", "line 1: expected a time in seconds"},
+        {"0 0.5 0.5\n1\n", "line 2: expected \"X Y\" or \"up\""},
+        {"0 half 0.5\n", "line 1: bad x \"half\""},
+        {"0 0.5\n", "line 1: expected a y after x"},
+        {"2 0.5 0.5\n1 up\n", "line 2: times must not go back"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ParsePointerScript(c.text, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+namespace {
+std::map<std::string, double> Figures(const headless::Report& report) {
+    return {report.figures.begin(), report.figures.end()};
+}
+}  // namespace
+
+// A whole game played by the bot: it starts, scores, ends, banks the score into the save record that
+// the next run reads, and the camera is back at rest after its shake.
+TEST(WholeGameTest, BotGameEndsAndBanksItsScoreForTheNextRun) {
+    TempDataDir folder("runner");
+    headless::Options options;
+    options.seconds = 240;
+    options.seed = 3;
+    GameBot bot;
+    options.beforeFrame = [&bot](platform::Scene& scene) { bot.Steer(scene); };
+    platform::Vec3 cameraAtEnd{1, 1, 1};
+    GameReport game;
+    headless::Report report = headless::Run(options, BuildGameScene, [&](platform::Scene& scene, headless::Report& r) {
+        game.AddFigures(scene, r);
+        cameraAtEnd = scene.MainCamera()->transform().localPosition;
+    });
+    auto figures = Figures(report);
+    EXPECT_EQ(report.frames, 240 * 60);
+    ASSERT_EQ(figures["ship_exploded"], 1) << "the bot survived four minutes; the test wants a finished game";
+    EXPECT_GT(figures["score"], 0);
+    EXPECT_GT(figures["survival_seconds"], 5);
+    EXPECT_EQ(cameraAtEnd, (platform::Vec3{0, 0, -10}));
+
+    platform::Scene next;
+    next.Load([](platform::Scene& s) { s.CreateObject("store").AddComponent<TALMO::DataManager>(); });
+    const TALMO::Data& saved = TALMO::DataManager::StoredData();
+    EXPECT_EQ(saved.gamesPlayed, 1);
+    EXPECT_FALSE(saved.FirstRun);
+    EXPECT_EQ(saved.HighScore, figures["score"]);
+    EXPECT_EQ(saved.UpgradePoints, figures["score"]);
+    EXPECT_EQ(saved.userId.size(), 36u);
+}
