@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/camera.h"
+#include "platform/font.h"
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/renderer.h"
@@ -185,7 +186,7 @@ TEST_F(SdlBackendTest, CameraPositionAndCanvasPlacement) {
     EXPECT_RGB(At(135, 96), 0, 255, 0);
 }
 
-TEST_F(SdlBackendTest, TextIsDrawnFromACacheThatSteadyFramesDoNotGrow) {
+TEST_F(SdlBackendTest, TextIsDrawnFromGlyphAtlasesThatChangingTextsDoNotAddTo) {
     ASSERT_TRUE(app->Ready()) << app->Error();
     TextMesh* label = nullptr;
     Build([&](Scene& s) {
@@ -196,21 +197,37 @@ TEST_F(SdlBackendTest, TextIsDrawnFromACacheThatSteadyFramesDoNotGrow) {
         label = &text;
     });
     Draw();
-    // Some pixel of the line, centred on the origin, is the text's colour.
-    int yellow = 0;
-    for (float x = -0.5f; x <= 0.5f; x += 0.02f) {
-        Rgb p = AtWorld(x, 0);
-        if (p.r > 240 && p.g > 240 && p.b < 20) ++yellow;
-    }
-    EXPECT_GT(yellow, 5);
+    // Pixels along the line, centred on the origin, are the text's colour; its dark outline shows too.
+    auto count = [&](float from, float to, auto&& test) {
+        int n = 0;
+        for (float x = from; x <= to; x += 0.005f) n += test(AtWorld(x, 0));
+        return n;
+    };
+    auto yellow = [](Rgb p) { return p.r > 240 && p.g > 240 && p.b < 20; };
+    auto dark = [](Rgb p) { return p.r < 10 && p.g < 10 && p.b < 90; };  // the background darkened
+    EXPECT_GT(count(-0.5f, 0.5f, yellow), 20);
+    EXPECT_GT(count(-0.5f, 0.5f, dark), 4);
     EXPECT_RGB(AtWorld(1.5f, 0), 0, 0, 128);
+    // The line is as wide as the font's advances say: "8888" at characterSize 1 spans 4 advances.
+    int advance = 0;
+    ASSERT_TRUE(Font::Default().GetCharacterAdvance('8', advance));
+    float half = 2.0f * advance / Font::kPixelSize;
+    EXPECT_GT(count(half - 0.25f, half, yellow), 0);
+    EXPECT_EQ(count(half + 0.06f, 1.6f, yellow), 0);
+    EXPECT_EQ(count(-1.6f, -half - 0.06f, yellow), 0);
 
-    long renders = app->Drawer().TextRenders();
-    for (int i = 0; i < 3; ++i) Draw();
-    EXPECT_EQ(app->Drawer().TextRenders(), renders);
-    label->text = "9";
+    long atlases = app->Drawer().AtlasBuilds(), textures = app->Drawer().TexturesCreated();
+    EXPECT_EQ(atlases, long(std::size(sdl::SceneDrawer::kTextPixelSizes)));
+    const char* texts[] = {"9", "12345", "NEW BEST!", "x2 0.5s", "8888"};
+    for (const char* text : texts) {
+        label->text = text;
+        Draw();
+    }
+    label->characterSize = 3;  // another atlas size
     Draw();
-    EXPECT_EQ(app->Drawer().TextRenders(), renders + 1);
+    EXPECT_GT(count(-0.5f, 0.5f, yellow), 20);
+    EXPECT_EQ(app->Drawer().AtlasBuilds(), atlases);
+    EXPECT_EQ(app->Drawer().TexturesCreated(), textures);
 }
 
 TEST_F(SdlBackendTest, RippleDrawsThroughTheMeshWhileDropletsLast) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/camera.h"
 #include "platform/font.h"
@@ -45,50 +46,21 @@ Uint8 AlphaAt(const SDL_Surface* surface, int x, int y) {
 
 }  // namespace
 
-SceneDrawer::SceneDrawer(SDL_Renderer* renderer) : renderer(renderer) {}
-
-SceneDrawer::~SceneDrawer() {
-    ReleaseTextures();
-    CloseFaces();
+SceneDrawer::SceneDrawer(SDL_Renderer* renderer) : renderer(renderer) {
+    // Room for a long line's quads (outline and fill) from the start; a longer one grows them once.
+    textVertices.reserve(8 * 64);
+    textIndices.reserve(12 * 64);
 }
 
-void SceneDrawer::CloseFaces() {
-    for (TextFace& face : faces) {
-        if (face.outline) TTF_CloseFont(static_cast<TTF_Font*>(face.outline));
-        if (face.fill && face.fill != Font::Default().Handle()) TTF_CloseFont(static_cast<TTF_Font*>(face.fill));
-        face = {};
-    }
-}
-
-SceneDrawer::TextFace* SceneDrawer::Face(int pixelSize) {
-    for (size_t i = 0; i < std::size(kTextPixelSizes); ++i) {
-        if (kTextPixelSizes[i] != pixelSize) continue;
-        TextFace& face = faces[i];
-        if (!face.tried) {
-            face.tried = true;
-            face.pixelSize = pixelSize;
-            void* shared = Font::Default().Handle();  // also starts the font system
-            if (shared) {
-                face.fill = TTF_OpenFont(BLOCKFALL_FONT, pixelSize);
-                face.outline = TTF_OpenFont(BLOCKFALL_FONT, pixelSize);
-            }
-            if (face.outline) {
-                face.outlinePixels = std::max(
-                    1, static_cast<int>(std::lround(kTextOutlineUnits * pixelSize / Font::kPixelSize)));
-                TTF_SetFontOutline(static_cast<TTF_Font*>(face.outline), face.outlinePixels);
-            }
-            if (!face.fill && pixelSize == Font::kPixelSize) face.fill = shared;  // the shared font, plain
-        }
-        return face.fill ? &face : nullptr;
-    }
-    return nullptr;
-}
+SceneDrawer::~SceneDrawer() { ReleaseTextures(); }
 
 void SceneDrawer::ReleaseTextures() {
     for (auto& [id, cached] : images) SDL_DestroyTexture(cached.texture);
-    for (auto& [text, cached] : texts) SDL_DestroyTexture(cached.texture);
     images.clear();
-    texts.clear();
+    for (GlyphAtlas& atlas : atlases) {
+        if (atlas.texture) SDL_DestroyTexture(atlas.texture);
+        atlas = GlyphAtlas{};
+    }
     if (target) SDL_DestroyTexture(target);
     target = nullptr;
     targetWidth = targetHeight = 0;
@@ -189,20 +161,70 @@ void SceneDrawer::DrawQuad(const DrawItem& item, const Mapping& mapping) {
 }
 
 void SceneDrawer::DrawText(const DrawItem& item, const Mapping& mapping) {
+    SDL_Color tint = ToSdl(item.color);
+    if (tint.a == 0 || item.text.empty()) return;
     // textScale is the width of a font unit; a non-uniform scale stretches the height to match.
     float sx = item.textScale;
     float sy = item.size.x != 0 ? item.textScale * item.size.y / item.size.x : item.textScale;
     float pixelsPerUnit = std::hypot(mapping.xx, mapping.yx);
     float emPixels = std::abs(sy) * Font::kPixelSize * pixelsPerUnit;
-    const CachedTexture* line =
-        TextTexture(item.text, PickTextPixelSize(emPixels, kTextPixelSizes, std::size(kTextPixelSizes)));
-    if (!line) return;
-    float ux = line->fontUnitsPerPixel * sx, uy = line->fontUnitsPerPixel * sy;  // a texture pixel
-    float glyphWidth = line->glyphWidth * ux;
-    float left = -item.alignX * glyphWidth - line->padLeft * ux;
-    float top = line->glyphHeight * uy / 2 + line->padTop * uy;
-    DrawRect(line->texture, item.center, left, left + line->width * ux, top - line->height * uy, top,
-             item.rotation, item.color, mapping);
+    const GlyphAtlas* atlas = Atlas(PickTextPixelSize(emPixels, kTextPixelSizes, std::size(kTextPixelSizes)));
+    if (!atlas) return;
+
+    // The pen moves by the font's own advances, so the line is exactly as wide as the game measures it.
+    const Font& font = Font::Default();
+    float width = 0;
+    for (char ch : item.text) {
+        int advance = 0;
+        auto code = static_cast<unsigned char>(ch);
+        if (code <= kLastGlyph && font.GetCharacterAdvance(code, advance)) width += advance;
+    }
+    float fontUnitsPerPixel = static_cast<float>(Font::kPixelSize) / static_cast<float>(atlas->pixelSize);
+    float ux = fontUnitsPerPixel * sx, uy = fontUnitsPerPixel * sy;  // an atlas pixel in item units
+    float left = -item.alignX * width * sx;
+    float lineTop = atlas->lineHeight * uy / 2;  // the line is centred on the anchor
+    float c = 1, s = 0;
+    if (item.rotation != 0) {
+        c = std::cos(item.rotation * kDegToRad);
+        s = std::sin(item.rotation * kDegToRad);
+    }
+    textVertices.clear();
+    textIndices.clear();
+    for (int pass = 0; pass < 2; ++pass) {  // every outline under every glyph
+        float pen = left;
+        for (char ch : item.text) {
+            auto code = static_cast<unsigned char>(ch);
+            int advance = 0;
+            if (code > kLastGlyph || !font.GetCharacterAdvance(code, advance)) continue;  // ASCII only
+            if (code >= kFirstGlyph) {
+                const Glyph& glyph = atlas->glyphs[code - kFirstGlyph];
+                if (glyph.present)
+                    AddGlyphQuad(*atlas, pass == 0 ? glyph.outline : glyph.fill, pen, lineTop, ux, uy, item.center,
+                                 c, s, tint, mapping);
+            }
+            pen += advance * sx;
+        }
+    }
+    if (!textIndices.empty())
+        SDL_RenderGeometry(renderer, atlas->texture, textVertices.data(), static_cast<int>(textVertices.size()),
+                           textIndices.data(), static_cast<int>(textIndices.size()));
+}
+
+void SceneDrawer::AddGlyphQuad(const GlyphAtlas& atlas, const GlyphImage& image, float penX, float lineTop,
+                               float ux, float uy, Vec3 centre, float c, float s, SDL_Color tint,
+                               const Mapping& m) {
+    if (image.width == 0 || image.height == 0) return;
+    float x0 = penX + image.offsetX * ux, x1 = x0 + image.width * ux;
+    float y1 = lineTop - image.offsetY * uy, y0 = y1 - image.height * uy;
+    float u0 = static_cast<float>(image.atlasX) / atlas.width, u1 = static_cast<float>(image.atlasX + image.width) / atlas.width;
+    float v0 = static_cast<float>(image.atlasY) / atlas.height, v1 = static_cast<float>(image.atlasY + image.height) / atlas.height;
+    const float corners[4][4] = {{x0, y1, u0, v0}, {x1, y1, u1, v0}, {x1, y0, u1, v1}, {x0, y0, u0, v1}};
+    int first = static_cast<int>(textVertices.size());
+    for (const auto& corner : corners) {
+        float x = centre.x + corner[0] * c - corner[1] * s, y = centre.y + corner[0] * s + corner[1] * c;
+        textVertices.push_back({{m.xx * x + m.xy * y + m.x0, m.yx * x + m.yy * y + m.y0}, tint, {corner[2], corner[3]}});
+    }
+    for (int i : {0, 1, 2, 0, 2, 3}) textIndices.push_back(first + i);
 }
 
 void SceneDrawer::DrawRect(SDL_Texture* texture, Vec3 centre, float x0, float x1, float y0, float y1,
@@ -243,74 +265,167 @@ SDL_Texture* SceneDrawer::ImageTexture(const Image& image) {
         Log::Error(std::string("Could not make a texture for an image: ") + SDL_GetError());
         return nullptr;
     }
+    ++texturesCreated;
     SDL_UpdateTexture(texture, nullptr, image.pixels.data(), image.width * 4);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     images[image.id] = {texture, image.width, image.height, frame};
     return texture;
 }
 
-const SceneDrawer::CachedTexture* SceneDrawer::TextTexture(std::string_view text, int pixelSize) {
-    auto found = texts.find(std::pair<int, std::string_view>{pixelSize, text});
-    if (found != texts.end()) {
-        found->second.lastUsed = frame;
-        return &found->second;
+const SceneDrawer::GlyphAtlas* SceneDrawer::Atlas(int pixelSize) {
+    for (size_t i = 0; i < std::size(kTextPixelSizes); ++i) {
+        if (kTextPixelSizes[i] != pixelSize) continue;
+        if (!atlases[i].tried) {
+            // All sizes at once, so a size first needed in the middle of a game costs that frame nothing.
+            for (size_t k = 0; k < std::size(kTextPixelSizes); ++k) {
+                GlyphAtlas& atlas = atlases[k];
+                if (atlas.tried) continue;
+                atlas.tried = true;
+                atlas.pixelSize = kTextPixelSizes[k];
+                if (BuildAtlas(atlas)) ++atlasBuilds;
+            }
+        }
+        return atlases[i].texture ? &atlases[i] : nullptr;
     }
-    TextFace* face = text.empty() ? nullptr : Face(pixelSize);
-    if (!face) return nullptr;
-    std::string key(text);
-    const SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* fill = TTF_RenderUTF8_Blended(static_cast<TTF_Font*>(face->fill), key.c_str(), white);
-    if (!fill) return nullptr;
-    SDL_Surface* outline =
-        face->outline ? TTF_RenderUTF8_Blended(static_cast<TTF_Font*>(face->outline), key.c_str(), white) : nullptr;
+    return nullptr;
+}
 
-    // White glyphs over their dark outline, dropped a little so it reads as a soft shadow. Both are
-    // composed by hand in straight alpha, so the glyphs' edges keep their full brightness.
-    int pad = outline ? face->outlinePixels : 0;
-    int drop = outline ? static_cast<int>(std::lround(kTextShadowDrop * pad)) : 0;
-    int width = fill->w + 2 * pad, height = fill->h + 2 * pad + drop;
-    SDL_Surface* line = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!line) {
-        SDL_FreeSurface(fill);
-        if (outline) SDL_FreeSurface(outline);
-        return nullptr;
+namespace {
+
+// A glyph's picture cut from a one-glyph line: the box of its inked pixels, one clear pixel around.
+struct GlyphCut {
+    SDL_Surface* surface = nullptr;  // RGBA32
+    int x = 0, y = 0, width = 0, height = 0;
+    int penX = 0;  // the pen's column in the surface
+};
+
+void FreeCut(GlyphCut& cut) {
+    if (cut.surface) SDL_FreeSurface(cut.surface);
+    cut = {};
+}
+
+// Renders the glyph after a space, so the pen stands at the space's advance whatever the glyph's
+// left bearing, and finds its inked box. A blank glyph gives an empty box.
+GlyphCut CutGlyph(TTF_Font* font, char32_t code) {
+    GlyphCut cut;
+    int minX, maxX, minY, maxY, spaceAdvance;
+    if (TTF_GlyphMetrics32(font, ' ', &minX, &maxX, &minY, &maxY, &spaceAdvance) != 0) return cut;
+    const char text[3] = {' ', static_cast<char>(code), 0};
+    SDL_Surface* line = TTF_RenderUTF8_Blended(font, text, SDL_Color{255, 255, 255, 255});
+    if (!line) return cut;
+    cut.surface = SDL_ConvertSurfaceFormat(line, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(line);
+    if (!cut.surface) return cut;
+    cut.penX = spaceAdvance;
+    int left = cut.surface->w, right = -1, top = cut.surface->h, bottom = -1;
+    for (int y = 0; y < cut.surface->h; ++y)
+        for (int x = 0; x < cut.surface->w; ++x)
+            if (AlphaAt(cut.surface, x, y) > 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0) return cut;
+    cut.x = left - 1;
+    cut.y = top - 1;
+    cut.width = right - left + 3;
+    cut.height = bottom - top + 3;
+    return cut;
+}
+
+}  // namespace
+
+bool SceneDrawer::BuildAtlas(GlyphAtlas& atlas) {
+    if (!Font::Default().Handle()) return false;  // also starts the font system
+    TTF_Font* fill = TTF_OpenFont(BLOCKFALL_FONT, atlas.pixelSize);
+    TTF_Font* outline = TTF_OpenFont(BLOCKFALL_FONT, atlas.pixelSize);
+    if (!fill || !outline) {
+        Log::Error(std::string("Could not open the font for text: ") + TTF_GetError());
+        if (fill) TTF_CloseFont(fill);
+        if (outline) TTF_CloseFont(outline);
+        return false;
     }
-    SDL_LockSurface(fill);
-    if (outline) SDL_LockSurface(outline);
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(line->pixels) + static_cast<ptrdiff_t>(y) * line->pitch);
-        for (int x = 0; x < width; ++x) {
-            float glyph = AlphaAt(fill, x - pad, y - pad) / 255.0f;
-            float shade = outline ? kTextOutlineOpacity * AlphaAt(outline, x, y - drop) / 255.0f : 0.0f;
-            float alpha = glyph + shade * (1 - glyph);
-            Uint8 value = alpha > 0 ? ToByte(glyph / alpha) : 0;
-            row[x] = SDL_MapRGBA(line->format, value, value, value, ToByte(alpha));
+    // Pen positions come from the game's advances, so the pictures are cut without kerning.
+    TTF_SetFontKerning(fill, 0);
+    TTF_SetFontKerning(outline, 0);
+    int outlinePixels =
+        std::max(1, static_cast<int>(std::lround(kTextOutlineUnits * atlas.pixelSize / Font::kPixelSize)));
+    TTF_SetFontOutline(outline, outlinePixels);
+    // The outlined font draws each glyph moved by the outline's width right and down; its picture
+    // goes back left by that much and up by less, so the outline reaches a little further down.
+    int drop = static_cast<int>(std::lround(kTextShadowDrop * outlinePixels));
+    atlas.lineHeight = TTF_FontHeight(fill);
+
+    constexpr int kCount = kLastGlyph - kFirstGlyph + 1;
+    GlyphCut cuts[kCount][2];
+    // Shelves in code order, about sixteen glyphs wide; one clear pixel between cells.
+    int atlasWidth = 16 * atlas.pixelSize + 64;
+    int x = 1, y = 1, shelf = 0;
+    for (int i = 0; i < kCount; ++i) {
+        auto code = static_cast<char32_t>(kFirstGlyph + i);
+        if (!TTF_GlyphIsProvided32(fill, code)) continue;
+        atlas.glyphs[i].present = true;
+        for (int k = 0; k < 2; ++k) {
+            GlyphCut& cut = cuts[i][k] = CutGlyph(k == 0 ? fill : outline, code);
+            GlyphImage& image = k == 0 ? atlas.glyphs[i].fill : atlas.glyphs[i].outline;
+            if (cut.width == 0) continue;
+            if (x + cut.width + 1 > atlasWidth) {
+                x = 1;
+                y += shelf + 1;
+                shelf = 0;
+            }
+            image = {x, y, cut.width, cut.height, cut.x - cut.penX, cut.y};
+            if (k == 1) {
+                image.offsetX -= outlinePixels;
+                image.offsetY += drop - outlinePixels;
+            }
+            x += cut.width + 1;
+            shelf = std::max(shelf, cut.height);
         }
     }
-    SDL_UnlockSurface(fill);
-    if (outline) SDL_UnlockSurface(outline);
+    atlas.width = atlasWidth;
+    atlas.height = y + shelf + 1;
 
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, line);
-    CachedTexture entry{texture, width, height, frame};
-    entry.glyphWidth = fill->w;
-    entry.glyphHeight = fill->h;
-    entry.padLeft = pad;
-    entry.padTop = pad;
-    entry.fontUnitsPerPixel = static_cast<float>(Font::kPixelSize) / static_cast<float>(pixelSize);
-    SDL_FreeSurface(line);
-    SDL_FreeSurface(fill);
-    if (outline) SDL_FreeSurface(outline);
-    if (!texture) return nullptr;
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    ++textRenders;
-    if (texts.size() >= kTextCacheCapacity) {
-        auto oldest = std::min_element(texts.begin(), texts.end(), [](const auto& a, const auto& b) {
-            return a.second.lastUsed < b.second.lastUsed;
-        });
-        SDL_DestroyTexture(oldest->second.texture);
-        texts.erase(oldest);
+    bool made = false;
+    SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, atlas.width, atlas.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (sheet) {
+        // Fill cells white, outline cells black, both in straight alpha: tinting leaves the outline dark.
+        SDL_FillRect(sheet, nullptr, SDL_MapRGBA(sheet->format, 255, 255, 255, 0));
+        for (int i = 0; i < kCount; ++i)
+            for (int k = 0; k < 2; ++k) {
+                const GlyphCut& cut = cuts[i][k];
+                if (cut.width == 0) continue;
+                const GlyphImage& image = k == 0 ? atlas.glyphs[i].fill : atlas.glyphs[i].outline;
+                Uint8 value = k == 0 ? 255 : 0;
+                float opacity = k == 0 ? 1.0f : kTextOutlineOpacity;
+                for (int row = 0; row < cut.height; ++row) {
+                    auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(sheet->pixels) +
+                                                          static_cast<ptrdiff_t>(image.atlasY + row) * sheet->pitch) +
+                                image.atlasX;
+                    for (int col = 0; col < cut.width; ++col) {
+                        float alpha = opacity * AlphaAt(cut.surface, cut.x + col, cut.y + row) / 255.0f;
+                        out[col] = SDL_MapRGBA(sheet->format, value, value, value, ToByte(alpha));
+                    }
+                }
+            }
+        atlas.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, atlas.width,
+                                          atlas.height);
+        if (atlas.texture) {
+            ++texturesCreated;
+            SDL_UpdateTexture(atlas.texture, nullptr, sheet->pixels, sheet->pitch);
+            SDL_SetTextureBlendMode(atlas.texture, SDL_BLENDMODE_BLEND);
+            made = true;
+        } else {
+            Log::Error(std::string("Could not make a texture for text: ") + SDL_GetError());
+        }
+        SDL_FreeSurface(sheet);
     }
-    return &texts.emplace(TextKey{pixelSize, std::move(key)}, entry).first->second;
+    for (auto& pair : cuts)
+        for (GlyphCut& cut : pair) FreeCut(cut);
+    TTF_CloseFont(fill);
+    TTF_CloseFont(outline);
+    return made;
 }
 
 bool SceneDrawer::EnsureTarget(int width, int height) {
@@ -321,6 +436,7 @@ bool SceneDrawer::EnsureTarget(int width, int height) {
         targetWidth = targetHeight = 0;
         return false;  // drawn without the ripple
     }
+    ++texturesCreated;
     SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
     targetWidth = width;
     targetHeight = height;

@@ -1,8 +1,9 @@
 // Draws a scene's renderers with an SDL renderer: world items through the main camera, then the UI
-// canvas over the letterboxed view. Images and text lines become textures kept in caches, so a steady
-// scene creates no textures and allocates nothing per frame. Text is rasterised at the one of a few
-// font sizes nearest to its size on screen (so it stays crisp when drawn large or small) and gets a
-// thin dark outline, a little heavier below, so it reads over any colour. When the camera's ScreenRipple shows
+// canvas over the letterboxed view. Images become textures kept in a cache, so a steady scene creates
+// no textures and allocates nothing per frame. Text is drawn glyph by glyph from atlases made once: at
+// each of a few font sizes every printable ASCII character, white, and its thin dark outline, a little
+// heavier below, so it reads over any colour. A line is drawn from the atlas of the size nearest to its
+// size on screen (so it stays crisp when drawn large or small); changing texts cost no new texture. When the camera's ScreenRipple shows
 // droplets, the world is drawn into a texture first and shown through the ripple mesh; the canvas is
 // drawn afterwards, so the UI never ripples.
 #pragma once
@@ -12,10 +13,6 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
-#include <map>
-#include <string>
-#include <string_view>
-#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -27,12 +24,12 @@ namespace platform::sdl {
 
 class SceneDrawer {
 public:
-    // Text lines kept as textures; past this many, the one unused longest is dropped.
-    static constexpr size_t kTextCacheCapacity = 256;
     // Image textures not drawn for this many frames are released.
     static constexpr long kImageIdleFrames = 600;
-    // Font sizes, in pixels, at which text lines are rasterised.
+    // Font sizes, in pixels, at which the glyph atlases are rasterised.
     static constexpr int kTextPixelSizes[] = {32, 64, 128};
+    // The characters the atlases hold.
+    static constexpr char32_t kFirstGlyph = 32, kLastGlyph = 126;
 
     explicit SceneDrawer(SDL_Renderer* renderer);
     ~SceneDrawer();
@@ -45,9 +42,10 @@ public:
     // Forgets every texture (after the renderer lost them).
     void ReleaseTextures();
 
-    size_t TextCacheSize() const { return texts.size(); }
-    // Text textures rendered since the drawer was made (a steady scene stops adding to it).
-    long TextRenders() const { return textRenders; }
+    // Glyph atlases made since the drawer was made (one per font size, again after ReleaseTextures).
+    long AtlasBuilds() const { return atlasBuilds; }
+    // Textures created since the drawer was made: images, atlases, the ripple's target.
+    long TexturesCreated() const { return texturesCreated; }
     // Whether the last Draw went through the ripple mesh.
     bool LastDrawRippled() const { return lastRippled; }
 
@@ -56,32 +54,24 @@ private:
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
         long lastUsed = 0;
-        // Text lines: the glyphs' own box inside the texture (which adds the outline around it) and
-        // the size of a texture pixel in font units.
-        int glyphWidth = 0, glyphHeight = 0, padLeft = 0, padTop = 0;
-        float fontUnitsPerPixel = 1;
     };
-    // A text line at one rasterising size; the cache looks it up by (size, text) without copying.
-    struct TextKey {
+    // Where a glyph's picture lies in its atlas and where it goes relative to the pen, in atlas pixels
+    // (x right of the pen, y down from the top of the line). The fill and the outline have each one.
+    struct GlyphImage {
+        int atlasX = 0, atlasY = 0, width = 0, height = 0;  // empty for a blank glyph
+        int offsetX = 0, offsetY = 0;
+    };
+    struct Glyph {
+        GlyphImage fill, outline;
+        bool present = false;
+    };
+    // Every printable ASCII glyph of the font at one size, fill and outline, in one texture.
+    struct GlyphAtlas {
         int pixelSize = 0;
-        std::string text;
-    };
-    struct TextKeyLess {
-        using is_transparent = void;
-        template <typename A, typename B>
-        bool operator()(const A& a, const B& b) const {
-            return Probe(a) < Probe(b);
-        }
-        static std::pair<int, std::string_view> Probe(const TextKey& k) { return {k.pixelSize, k.text}; }
-        static std::pair<int, std::string_view> Probe(const std::pair<int, std::string_view>& p) { return p; }
-    };
-    // The regular and the outlined face of the font at one size (null until first used or when the
-    // font could not be opened).
-    struct TextFace {
-        int pixelSize = 0;
-        void* fill = nullptr;     // TTF_Font*
-        void* outline = nullptr;  // TTF_Font* with an outline set
-        int outlinePixels = 0;
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        int lineHeight = 0;  // of the font at this size, in atlas pixels
+        Glyph glyphs[kLastGlyph - kFirstGlyph + 1];
         bool tried = false;
     };
     // Maps a point of the item's space to view pixels (y down).
@@ -97,10 +87,12 @@ private:
     // Emits a rectangle [x0,x1]×[y0,y1] of item-local units, turned by degrees about and offset to centre.
     void DrawRect(SDL_Texture* texture, Vec3 centre, float x0, float x1, float y0, float y1, float degrees,
                   Color color, const Mapping& mapping);
+    // Appends the quad of one glyph picture (pen and line top in item units, turned about centre).
+    void AddGlyphQuad(const GlyphAtlas& atlas, const GlyphImage& image, float penX, float lineTop, float ux,
+                      float uy, Vec3 centre, float c, float s, SDL_Color tint, const Mapping& mapping);
     SDL_Texture* ImageTexture(const Image& image);
-    const CachedTexture* TextTexture(std::string_view text, int pixelSize);
-    TextFace* Face(int pixelSize);
-    void CloseFaces();
+    const GlyphAtlas* Atlas(int pixelSize);
+    bool BuildAtlas(GlyphAtlas& atlas);
     bool EnsureTarget(int width, int height);
     void FillBackground(const Camera* camera);
     void DropIdleImages();
@@ -109,13 +101,16 @@ private:
     DrawList list;
     std::vector<uint32_t> drawOrder;  // indices into the list, sorted by (space, order, index)
     std::unordered_map<uint64_t, CachedTexture> images;
-    std::map<TextKey, CachedTexture, TextKeyLess> texts;
-    TextFace faces[std::size(kTextPixelSizes)];
+    GlyphAtlas atlases[std::size(kTextPixelSizes)];
+    // A text line's quads, outlines first; kept between frames so drawing text allocates nothing.
+    std::vector<SDL_Vertex> textVertices;
+    std::vector<int> textIndices;
     SDL_Texture* target = nullptr;
     int targetWidth = 0, targetHeight = 0;
     RippleMesh rippleMesh;
     long frame = 0;
-    long textRenders = 0;
+    long atlasBuilds = 0;
+    long texturesCreated = 0;
     bool lastRippled = false;
 };
 
