@@ -78,13 +78,8 @@ BlockTemplates MakeBlockTemplates() {
         sprite.sprite = BlockSprite();
         sprite.sortingOrder = field_tuning::blockSortingOrder;
 
-        auto& collider = root.AddComponent<platform::Collider2D>();
-        collider.shape = platform::ColliderShape::Box;
-        collider.size = field_tuning::blockSpriteSize;
-        collider.bodyType = platform::BodyType::Static;
-        collider.isSensor = true;
-        collider.categoryBits = layers::kBlock;
-        collider.maskBits = layers::kBlockMask;
+        layers::AddSensorBox(root, platform::BodyType::Static, layers::kBlock, layers::kBlockMask,
+                             field_tuning::blockSpriteSize);
 
         // The sheen is a child, so it stretches and hides with the block but keeps its own colour.
         GameObject& shine = s.CreateObject("Shine", &root.transform);

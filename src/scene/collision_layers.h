@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "platform/physics2d.h"
+
 namespace layers {
 
 inline constexpr uint16_t kBlock = 0x0002;
@@ -33,5 +35,28 @@ static_assert(!Pairs(kBullet, kBulletMask, kShip, kShipMask));
 static_assert(!Pairs(kBullet, kBulletMask, kPickup, kPickupMask));
 static_assert(!Pairs(kBlock, kBlockMask, kPickup, kPickupMask));
 static_assert(!Pairs(kBlock, kBlockMask, kBlock, kBlockMask));
+
+// Gives object a sensor box on a layer (category and mask), sized at scale 1.
+inline platform::Collider2D& AddSensorBox(platform::GameObject& object, platform::BodyType type, uint16_t category,
+                                          uint16_t mask, platform::Vec2 size, platform::Vec2 offset = {}) {
+    auto& collider = object.AddComponent<platform::Collider2D>();
+    collider.shape = platform::ColliderShape::Box;
+    collider.size = size;
+    collider.offset = offset;
+    collider.bodyType = type;
+    collider.isSensor = true;
+    collider.categoryBits = category;
+    collider.maskBits = mask;
+    return collider;
+}
+
+// Gives object a sensor circle on a layer, its radius at scale 1.
+inline platform::Collider2D& AddSensorCircle(platform::GameObject& object, platform::BodyType type,
+                                             uint16_t category, uint16_t mask, float radius) {
+    auto& collider = AddSensorBox(object, type, category, mask, {1, 1});
+    collider.shape = platform::ColliderShape::Circle;
+    collider.radius = radius;
+    return collider;
+}
 
 }  // namespace layers

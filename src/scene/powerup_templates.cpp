@@ -57,13 +57,8 @@ platform::Template PowerUpTemplate(platform::EffectTemplate pickupWave) {
         auto& sprite = pickup.AddComponent<platform::SpriteRenderer>();
         sprite.sprite = art::DamageIcon(kPowerUpIconSize);  // every icon has this size
         sprite.sortingOrder = kPickupOrder;
-        auto& body = pickup.AddComponent<platform::Collider2D>();
-        body.shape = platform::ColliderShape::Circle;
-        body.radius = kPowerUpIconSize * 0.45f;
-        body.bodyType = platform::BodyType::Static;
-        body.isSensor = true;
-        body.categoryBits = layers::kPickup;
-        body.maskBits = layers::kShip;
+        layers::AddSensorCircle(pickup, platform::BodyType::Static, layers::kPickup, layers::kPickupMask,
+                                kPowerUpIconSize * 0.45f);
         pickup.AddComponent<PowerUp>().pickupWave = pickupWave;
 
         // A soft halo so the pickup reads against the blocks.

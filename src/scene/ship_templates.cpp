@@ -86,14 +86,8 @@ platform::Template BulletTemplate(Color glow) {
         auto& sprite = root.AddComponent<platform::SpriteRenderer>();
         sprite.sprite = picture;
         sprite.sortingOrder = ship_tuning::bulletSortingOrder;
-        auto& body = root.AddComponent<platform::Collider2D>();
-        body.shape = platform::ColliderShape::Box;
-        body.size = ship_tuning::bulletBodySize;
-        body.offset = ship_tuning::bulletBodyOffset;
-        body.bodyType = platform::BodyType::Dynamic;
-        body.isSensor = true;
-        body.categoryBits = layers::kBullet;
-        body.maskBits = layers::kBulletMask;
+        layers::AddSensorBox(root, platform::BodyType::Dynamic, layers::kBullet, layers::kBulletMask,
+                             ship_tuning::bulletBodySize, ship_tuning::bulletBodyOffset);
         root.AddComponent<BulletController>();
         return root;
     };
@@ -159,13 +153,8 @@ platform::Template ShipTemplate(int index) {
         auto& picture = root.AddComponent<platform::SpriteRenderer>();
         picture.sortingOrder = ship_tuning::shipSortingOrder;
 
-        auto& body = root.AddComponent<platform::Collider2D>();
-        body.shape = platform::ColliderShape::Box;
-        body.size = ship_tuning::shipBodySize;
-        body.bodyType = platform::BodyType::Dynamic;
-        body.isSensor = true;
-        body.categoryBits = layers::kShip;
-        body.maskBits = layers::kShipMask;
+        layers::AddSensorBox(root, platform::BodyType::Dynamic, layers::kShip, layers::kShipMask,
+                             ship_tuning::shipBodySize);
 
         std::vector<GunController*> guns;
         for (const GunPlacement& placement : look.guns) guns.push_back(&AddGun(s, root, placement, bullet));
