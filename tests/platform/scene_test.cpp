@@ -1,5 +1,6 @@
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/camera.h"
@@ -72,6 +73,36 @@ TEST_F(HookTest, DeactivatingAParentDisablesChildrenAndActivatingRestoresThem) {
 }
 
 namespace {
+// Turns its object straight back on from its deactivated hook, once.
+class Reviver : public Recorder {
+public:
+    using Recorder::Recorder;
+    bool revive = true;
+    void OnDisable() override {
+        Recorder::OnDisable();
+        if (std::exchange(revive, false)) gameObject().SetActive(true);
+    }
+};
+}  // namespace
+
+TEST_F(HookTest, ObjectReactivatedFromItsDeactivatedHookLeavesItsOtherComponentsRunning) {
+    GameObject* o = nullptr;
+    scene.Load([&](Scene& s) {
+        o = &s.CreateObject("o");
+        o->AddComponent<Reviver>("a");
+        o->AddComponent<Recorder>("b");
+    });
+    Step();
+    lines.clear();
+    o->SetActive(false);
+    EXPECT_TRUE(o->ActiveSelf());
+    EXPECT_EQ(lines, (std::vector<std::string>{"a.OnDisable", "a.OnEnable"}));
+    lines.clear();
+    o->SetActive(false);
+    EXPECT_EQ(lines, (std::vector<std::string>{"a.OnDisable", "b.OnDisable"}));
+}
+
+namespace {
 // Instantiates a recorder from its own Update once, mid-frame.
 class Spawner : public Component {
 public:
@@ -138,6 +169,24 @@ TEST_F(SceneTest, RoutineWaitsSecondsOnTheGameClock) {
     Step(1, 1.0f / 60);  // the clock reaches 0.5 s on frame 30
     EXPECT_TRUE(w->finished);
     EXPECT_EQ(w->frames.back(), 30);
+}
+
+TEST_F(SceneTest, WaitOfSecondsEndsOnTheFrameWhoseTimesAddUpToIt) {
+    // Frame times such as 0.02 s are not exact in binary; their sum must not fall a hair short.
+    struct Case {
+        float dt, seconds;
+        long frame;
+    };
+    for (Case c : {Case{0.02f, 0.5f, 25}, Case{0.02f, 1.0f, 50}, Case{0.1f, 0.3f, 3}, Case{1.0f / 60, 0.5f, 30},
+                   Case{0.05f, 0.6f, 12}, Case{1.0f / 30, 2.0f, 60}}) {
+        Time::Reset();
+        Waiter* w = nullptr;
+        scene.Load([&](Scene& s) { w = &s.CreateObject("w").AddComponent<Waiter>(); });
+        w->StartRoutine(w->Seconds(c.seconds));
+        Step(static_cast<int>(c.frame) + 1, c.dt);
+        ASSERT_TRUE(w->finished) << c.dt << " " << c.seconds;
+        EXPECT_EQ(w->frames.back(), c.frame) << c.dt << " " << c.seconds;
+    }
 }
 
 TEST_F(SceneTest, RoutineDiesForGoodWithItsObject) {
@@ -209,6 +258,22 @@ TEST(EventTest, ListenersRunInSubscriptionOrder) {
     e.Unsubscribe(b);
     e.Invoke();
     EXPECT_EQ(order, "abcac");
+}
+
+TEST(EventTest, ListenerThatUnsubscribesItselfFinishesAndTheNextOneStillRuns) {
+    Event<> e;
+    std::string order;
+    Event<>::Handle once = 0;
+    // The captured text is longer than any small-string buffer, so running on after being freed shows.
+    once = e.Subscribe([&e, &order, &once, tag = std::string(40, 'a')] {
+        e.Unsubscribe(once);
+        order += tag;
+    });
+    e.Subscribe([&] { order += 'b'; });
+    e.Invoke();
+    e.Invoke();
+    EXPECT_EQ(order, std::string(40, 'a') + "bb");
+    EXPECT_EQ(e.ListenerCount(), 1);
 }
 
 TEST_F(SceneTest, TransformChainsPositionRotationAndScale) {
