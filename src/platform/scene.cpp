@@ -263,8 +263,9 @@ void Scene::HierarchyDeactivated(GameObject& root, std::vector<GameObject*>& aff
     for (GameObject* o : affected)
         for (auto& c : o->components)
             if (c->live) disabling->push_back(c.get());
+    // A hook may turn the object back on; components live again by then are left running.
     for (Component* c : *disabling)
-        if (c->live) RunDisable(*c);
+        if (c->live && !c->IsActiveAndEnabled()) RunDisable(*c);
 }
 
 void Scene::AddRoutine(Routine::Handle handle, GameObject& owner) {
@@ -290,8 +291,11 @@ void Scene::KillRoutinesOf(const std::vector<GameObject*>& owners) {
 }
 
 void Scene::ResumeRoutines() {
+    // Float frame times like 0.02 s fall a hair short of their decimal value, so their sum can miss a
+    // wait by nanoseconds; a wait within this slack counts as over.
+    constexpr double kClockSlack = 1e-5;
     long frame = Time::FrameCount();
-    double now = Time::GameTimeExact();
+    double now = Time::GameTimeExact() + kClockSlack;
     size_t count = routines.size();
     for (size_t i = 0; i < count; ++i) {
         Routine::Handle h = routines[i].handle;
