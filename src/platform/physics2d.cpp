@@ -64,31 +64,41 @@ void Physics2D::Unregister(Collider2D& c) {
     std::erase(impl->colliders, &c);
 }
 
-void Physics2D::SyncShape(Collider2D& c) {
+bool Physics2D::SyncShape(Collider2D& c) {
     auto* body = static_cast<b2Body*>(c.body);
     Vec3 scale = c.transform().LossyScale();
-    if (scale == c.builtScale && body->GetFixtureList()) return;
+    b2Fixture* existing = body->GetFixtureList();
+    if (scale == c.builtScale && existing) return false;
     c.builtScale = scale;
-    if (b2Fixture* f = body->GetFixtureList()) body->DestroyFixture(f);
     float sx = std::max(std::abs(scale.x), 1e-3f), sy = std::max(std::abs(scale.y), 1e-3f);
+    b2PolygonShape box;
+    b2CircleShape circle;
+    if (c.shape == ColliderShape::Box)
+        box.SetAsBox(std::max(c.size.x * sx * 0.5f, 0.01f), std::max(c.size.y * sy * 0.5f, 0.01f),
+                     b2Vec2(c.offset.x * sx, c.offset.y * sy), 0);
+    else {
+        circle.m_radius = std::max(c.radius * std::max(sx, sy), 0.01f);
+        circle.m_p.Set(c.offset.x * sx, c.offset.y * sy);
+    }
+    b2Shape& shape = c.shape == ColliderShape::Box ? static_cast<b2Shape&>(box) : circle;
+    if (existing) {
+        // Resized in place: a new fixture would end the body's contacts and begin them all again.
+        if (c.shape == ColliderShape::Box)
+            *static_cast<b2PolygonShape*>(existing->GetShape()) = box;
+        else
+            *static_cast<b2CircleShape*>(existing->GetShape()) = circle;
+        body->ResetMassData();
+        return true;
+    }
     b2FixtureDef fixture;
     fixture.isSensor = c.isSensor;
     fixture.density = 1;
     fixture.filter.categoryBits = c.categoryBits;
     fixture.filter.maskBits = c.maskBits;
     fixture.userData.pointer = reinterpret_cast<uintptr_t>(&c);
-    b2PolygonShape box;
-    b2CircleShape circle;
-    if (c.shape == ColliderShape::Box) {
-        box.SetAsBox(std::max(c.size.x * sx * 0.5f, 0.01f), std::max(c.size.y * sy * 0.5f, 0.01f),
-                     b2Vec2(c.offset.x * sx, c.offset.y * sy), 0);
-        fixture.shape = &box;
-    } else {
-        circle.m_radius = std::max(c.radius * std::max(sx, sy), 0.01f);
-        circle.m_p.Set(c.offset.x * sx, c.offset.y * sy);
-        fixture.shape = &circle;
-    }
+    fixture.shape = &shape;
     body->CreateFixture(&fixture);
+    return true;
 }
 
 void Physics2D::Reset() {
@@ -104,10 +114,10 @@ void Physics2D::Step(float dt) {
     for (Collider2D* c : impl->colliders) {
         auto* body = static_cast<b2Body*>(c->body);
         if (!body->IsEnabled()) continue;
-        SyncShape(*c);
+        bool resized = SyncShape(*c);  // a resized shape needs its broad-phase box refreshed too
         Vec3 p = c->transform().Position();
         float r = c->transform().Rotation();
-        if (p.x != c->lastPosition.x || p.y != c->lastPosition.y || r != c->lastRotation) {
+        if (resized || p.x != c->lastPosition.x || p.y != c->lastPosition.y || r != c->lastRotation) {
             body->SetTransform(b2Vec2(p.x, p.y), r * kDegToRad);
             c->lastPosition = p;
             c->lastRotation = r;

@@ -60,7 +60,8 @@ private:
     struct Impl;
     void Register(Collider2D& c);
     void Unregister(Collider2D& c);
-    void SyncShape(Collider2D& c);
+    // Builds the body's shape for the object's current scale; true when it changed.
+    bool SyncShape(Collider2D& c);
     std::unique_ptr<Impl> impl;
 };
 

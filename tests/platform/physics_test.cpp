@@ -90,3 +90,22 @@ TEST_F(PhysicsTest, MaskBitsKeepCategoriesApart) {
     Step(3);
     EXPECT_TRUE(LogOf(*b1).hits.empty());
 }
+
+TEST_F(PhysicsTest, ScalingABodyResizesItsShapeWithoutBeginningAgain) {
+    GameObject *block = nullptr, *bullet = nullptr;
+    scene.Load([&](Scene&) {
+        block = &Body("block", BodyType::Static, {0, 0, 0});
+        bullet = &Body("bullet", BodyType::Dynamic, {1.0f, 0, 0}, {0.1f, 0.1f});
+    });
+    Step(2);
+    EXPECT_TRUE(LogOf(*block).hits.empty());
+    block->transform.localScale = {2.5f, 1, 1};  // now reaches x = 1.25, over the bullet
+    Step(2);
+    EXPECT_EQ(LogOf(*block).hits.size(), 1u);
+    for (float s : {2.6f, 2.7f, 2.8f}) {  // a pulse while they overlap is one contact, not new ones
+        block->transform.localScale = {s, s, 1};
+        Step();
+    }
+    EXPECT_EQ(LogOf(*block).hits.size(), 1u);
+    EXPECT_EQ(LogOf(*bullet).hits.size(), 1u);
+}
