@@ -1,5 +1,6 @@
 #include "platform/random.h"
 
+#include <algorithm>
 #include <random>
 
 namespace platform::Random {
@@ -20,8 +21,8 @@ float Value() {
 }
 
 float Range(float min, float max) {
-    float v = min + (max - min) * Value();
-    return v > max ? max : v;  // guards rounding past the top
+    // The clamp guards rounding past the far end, whichever way round the bounds are given.
+    return std::clamp(min + (max - min) * Value(), std::min(min, max), std::max(min, max));
 }
 
 int Range(int min, int max) {

@@ -7,7 +7,7 @@ namespace platform::Random {
 
 // Restarts the sequence; the same seed gives the same draws.
 void Seed(uint64_t seed);
-// Uniform float in [min, max], both ends reachable.
+// Uniform float in [min, max], both ends reachable (bounds given high to low work too).
 float Range(float min, float max);
 // Uniform integer in [min, max); returns min when max <= min.
 int Range(int min, int max);

@@ -45,6 +45,16 @@ TEST(RandomTest, FloatRangesIncludeBothEndsAndIntRangesExcludeTheTop) {
     EXPECT_GT(hi, 0.999f);
     EXPECT_EQ(Random::Range(4, 4), 4);
     EXPECT_EQ(Random::Range(2.0f, 2.0f), 2.0f);
+    float low = 1, high = 0;
+    for (int i = 0; i < 1000; ++i) {  // bounds given the other way round draw over the same span
+        float f = Random::Range(0.8f, 0.5f);
+        low = std::min(low, f);
+        high = std::max(high, f);
+    }
+    EXPECT_GE(low, 0.5f);
+    EXPECT_LT(low, 0.51f);
+    EXPECT_LE(high, 0.8f);
+    EXPECT_GT(high, 0.79f);
 }
 
 TEST(RandomTest, SameSeedSameDraws) {
