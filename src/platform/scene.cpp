@@ -54,6 +54,8 @@ double detail::CurrentTime() { return Time::GameTimeExact(); }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent) return;
+    for (const Transform* t = newParent; t; t = t->parent)
+        if (t == this) return;
     Vec3 worldPosition = Position();
     float worldRotation = Rotation();
     Vec3 worldScale = LossyScale();

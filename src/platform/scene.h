@@ -39,7 +39,8 @@ public:
     GameObject& gameObject() const { return *owner; }
     Transform* Parent() const { return parent; }
     const std::vector<Transform*>& Children() const { return children; }
-    // Re-parents; with worldPositionStays the world position is kept (rotation and scale are not adjusted).
+    // Re-parents; with worldPositionStays the world position, rotation and scale (LossyScale) are kept.
+    // A parent that is this transform or one below it is refused: the chain would never end.
     void SetParent(Transform* newParent, bool worldPositionStays = true);
 
     Vec3 Position() const;             // world position

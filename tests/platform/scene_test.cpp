@@ -294,6 +294,13 @@ TEST_F(SceneTest, TransformChainsPositionRotationAndScale) {
     child->transform.SetParent(nullptr, true);
     EXPECT_NEAR(child->transform.localPosition.y, 4, 1e-5);
     EXPECT_FLOAT_EQ(child->transform.localScale.x, 2);
+
+    child->transform.SetParent(&parent->transform, false);
+    parent->transform.SetParent(&child->transform);  // under its own child: refused
+    parent->transform.SetParent(&parent->transform);
+    EXPECT_EQ(parent->transform.Parent(), nullptr);
+    EXPECT_EQ(child->transform.Parent(), &parent->transform);
+    EXPECT_NEAR(child->transform.Position().x, -7, 1e-4);  // (1, 4) scaled by 2, turned 90, moved by (1, 2)
 }
 
 namespace {
