@@ -57,6 +57,9 @@ private:
     Vec2 ToCanvas(Vec2 local) const;
 };
 
+// Gives object a RectTransform hanging from anchor, with its pivot at anchoredPosition, of the given size.
+RectTransform& AddRectTransform(GameObject& object, Vec2 anchor, Vec2 pivot, Vec2 anchoredPosition, Vec2 size);
+
 // A picture filling its element's rectangle, tinted by colour.
 class UIImage : public Renderer {
 public:

@@ -24,15 +24,6 @@ constexpr int kHudShadeOrder = kHudOrder - 2;  // under every HUD piece, over th
 // The shade across the top of the view, so the score and the strip read over the rows.
 constexpr float kTopShadeHeight = 400;
 constexpr platform::Color kTopShadeColor{0.02f, 0.02f, 0.06f, 0.6f};
-
-RectTransform& Place(GameObject& object, Vec2 anchor, Vec2 pivot, Vec2 anchoredPosition, Vec2 size) {
-    auto& rect = object.AddComponent<RectTransform>();
-    rect.anchor = anchor;
-    rect.pivot = pivot;
-    rect.anchoredPosition = anchoredPosition;
-    rect.size = size;
-    return rect;
-}
 }  // namespace
 
 platform::EffectTemplate PickupWaveTemplate() {
@@ -89,11 +80,11 @@ std::vector<PowerupMaker*> BuildPowerupSpawners(Scene& scene, const std::vector<
 HudPieces BuildHud(Scene& scene, GameManager& gm, int slots) {
     HudPieces hud;
     GameObject& root = scene.CreateObject("HUD");
-    Place(root, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, platform::kCanvasSize);
+    platform::AddRectTransform(root, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, platform::kCanvasSize);
     hud.root = &root;
 
     GameObject& shade = scene.CreateObject("TopShade", &root.transform);
-    Place(shade, {0.5f, 1}, {0.5f, 1}, {}, {platform::kCanvasSize.x, kTopShadeHeight});
+    platform::AddRectTransform(shade, {0.5f, 1}, {0.5f, 1}, {}, {platform::kCanvasSize.x, kTopShadeHeight});
     auto& shadeImage = shade.AddComponent<platform::UIImage>();
     shadeImage.sprite = art::VerticalFade(1, 1);
     shadeImage.color = kTopShadeColor;
@@ -101,7 +92,7 @@ HudPieces BuildHud(Scene& scene, GameManager& gm, int slots) {
 
     // The score, centred so that its pulse swells evenly.
     GameObject& score = scene.CreateObject("Score", &root.transform);
-    Place(score, {0.5f, 1}, {0.5f, 0.5f}, {0, -140}, {1000, 150});
+    platform::AddRectTransform(score, {0.5f, 1}, {0.5f, 0.5f}, {0, -140}, {1000, 150});
     auto& label = score.AddComponent<platform::UIText>();
     label.text = "0";
     label.fontSize = 120;
@@ -110,7 +101,7 @@ HudPieces BuildHud(Scene& scene, GameManager& gm, int slots) {
     hud.scoreLabel = &label;
 
     GameObject& newBest = scene.CreateObject("NewBest", &root.transform);
-    Place(newBest, {0.5f, 1}, {0.5f, 0.5f}, {0, -250}, {700, 80});
+    platform::AddRectTransform(newBest, {0.5f, 1}, {0.5f, 0.5f}, {0, -250}, {700, 80});
     auto& marker = newBest.AddComponent<platform::UIText>();
     marker.text = "NEW BEST!";
     marker.fontSize = 60;
@@ -118,7 +109,7 @@ HudPieces BuildHud(Scene& scene, GameManager& gm, int slots) {
     marker.sortingOrder = kHudOrder;
     // A dark badge with a gold rim behind it, so it reads over the rows (and over gold blocks).
     GameObject& badge = scene.CreateObject("Badge", &newBest.transform);
-    Place(badge, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -2}, {430, 86});
+    platform::AddRectTransform(badge, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -2}, {430, 86});
     auto& badgeImage = badge.AddComponent<platform::UIImage>();
     badgeImage.sprite = art::LabelBadge(430.0f / 86.0f, 1);
     badgeImage.color = marker.color;
@@ -134,18 +125,18 @@ HudPieces BuildHud(Scene& scene, GameManager& gm, int slots) {
     // The strip steps its slots 30 of its own units apart; its scale makes that a comfortable gap on
     // the canvas. Each slot sits on a soft dark disc that shows and hides with it.
     GameObject& strip = scene.CreateObject("PowerUpStrip", &root.transform);
-    Place(strip, {0, 1}, {0.5f, 1}, {76, -232}, {28, 30.0f * static_cast<float>(slots)});
+    platform::AddRectTransform(strip, {0, 1}, {0.5f, 1}, {76, -232}, {28, 30.0f * static_cast<float>(slots)});
     strip.transform.localScale = {3.4f, 3.4f, 1};
     auto& stripController = strip.AddComponent<PowerupUIController>();
     stripController.gameManager = &gm;
     for (int i = 0; i < slots; ++i) {
         GameObject& slot = scene.CreateObject("Slot " + std::to_string(i), &strip.transform);
-        Place(slot, {0.5f, 1}, {0.5f, 1}, {0, -30.0f * static_cast<float>(i)}, {28, 28});
+        platform::AddRectTransform(slot, {0.5f, 1}, {0.5f, 1}, {0, -30.0f * static_cast<float>(i)}, {28, 28});
         auto& image = slot.AddComponent<platform::UIImage>();
         image.sortingOrder = kHudOrder;
         stripController.images.push_back(&image);
         GameObject& backing = scene.CreateObject("Backing", &slot.transform);
-        Place(backing, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {40, 40});
+        platform::AddRectTransform(backing, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {40, 40});
         auto& disc = backing.AddComponent<platform::UIImage>();
         disc.sprite = art::SoftDot(1);
         disc.color = {0, 0, 0, 0.75f};

@@ -9,14 +9,6 @@
 using namespace platform;
 
 namespace {
-RectTransform& Place(GameObject& o, Vec2 anchor, Vec2 pivot, Vec2 position, Vec2 size) {
-    auto& r = o.AddComponent<RectTransform>();
-    r.anchor = anchor;
-    r.pivot = pivot;
-    r.anchoredPosition = position;
-    r.size = size;
-    return r;
-}
 
 void ExpectRect(const Rect& r, Vec2 min, Vec2 max) {
     EXPECT_NEAR(r.min.x, min.x, 1e-3f);
@@ -46,16 +38,16 @@ using UITest = SceneTest;
 TEST_F(UITest, PlacementHangsFromTheCanvasOrTheNearestElementAndComposesScale) {
     RectTransform *top = nullptr, *strip = nullptr, *slot = nullptr, *skipped = nullptr;
     scene.Load([&](Scene& s) {
-        top = &Place(s.CreateObject("top"), {0.5f, 0.5f}, {0, 0}, {10, 20}, {100, 50});
+        top = &AddRectTransform(s.CreateObject("top"), {0.5f, 0.5f}, {0, 0}, {10, 20}, {100, 50});
         GameObject& stripObject = s.CreateObject("strip");
-        strip = &Place(stripObject, {0, 1}, {0.5f, 1}, {80, -230}, {28, 150});
+        strip = &AddRectTransform(stripObject, {0, 1}, {0.5f, 1}, {80, -230}, {28, 150});
         stripObject.transform.localScale = {2.5f, 2.5f, 1};
         GameObject& slotObject = s.CreateObject("slot", &stripObject.transform);
-        slot = &Place(slotObject, {0.5f, 1}, {0.5f, 1}, {0, -30}, {28, 28});
+        slot = &AddRectTransform(slotObject, {0.5f, 1}, {0.5f, 1}, {0, -30}, {28, 28});
         // A plain object between two elements takes no part in the placement.
         GameObject& plain = s.CreateObject("plain", &slotObject.transform);
         plain.transform.localScale = {9, 9, 1};
-        skipped = &Place(s.CreateObject("inner", &plain.transform), {0, 0}, {0, 0}, {0, 0}, {4, 4});
+        skipped = &AddRectTransform(s.CreateObject("inner", &plain.transform), {0, 0}, {0, 0}, {0, 0}, {4, 4});
     });
     ExpectRect(top->CanvasRect(), {550, 980}, {650, 1030});
     EXPECT_EQ(top->ParentElement(), nullptr);
@@ -71,7 +63,7 @@ TEST_F(UITest, ImageFillsItsRectangleOnTheCanvas) {
     auto picture = Image::Make(2, 2);
     scene.Load([&](Scene& s) {
         GameObject& o = s.CreateObject("image");
-        Place(o, {1, 0}, {1, 0}, {-20, 30}, {200, 100});
+        AddRectTransform(o, {1, 0}, {1, 0}, {-20, 30}, {200, 100});
         image = &o.AddComponent<UIImage>();
         image->sprite.image = picture;
         image->color = {1, 0, 0, 0.5f};
@@ -129,7 +121,7 @@ TEST_F(UITest, TextIsPlacedByAlignmentAndScalesWithItsTransform) {
     UIText* label = nullptr;
     scene.Load([&](Scene& s) {
         GameObject& o = s.CreateObject("label");
-        Place(o, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 200});
+        AddRectTransform(o, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 200});
         label = &o.AddComponent<UIText>();
         label->text = "<size=96>12</size>K";
         label->fontSize = 64;
@@ -168,7 +160,7 @@ TEST_F(UITest, ButtonClicksOnAFreshPressInsideWhileInteractable) {
     int clicks = 0;
     scene.Load([&](Scene& s) {
         GameObject& o = s.CreateObject("button");
-        Place(o, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100});  // 440..640 × 910..1010
+        AddRectTransform(o, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100});  // 440..640 × 910..1010
         button = &o.AddComponent<Button>();
     });
     button->onClick.Subscribe([&] { ++clicks; });
