@@ -7,11 +7,11 @@
 class GameManager;
 
 class GameBot {
-public:
+  public:
     // Sets the pointer for the coming frame.
     void Steer(platform::Scene& scene);
 
-private:
+  private:
     GameManager* gameManager = nullptr;
     int loadSeen = 0;
 };

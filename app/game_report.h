@@ -6,7 +6,7 @@
 #include "progression/score_controller.h"
 
 class GameReport {
-public:
+  public:
     void AddFigures(platform::Scene& scene, headless::Report& report) {
         const GameManager* gm = scene.FindObjectOfType<GameManager>();
         if (!gm) return;

@@ -1,6 +1,5 @@
 // blockfall-headless: the game scene at a fixed frame time, without a window or an audio device.
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -17,22 +16,26 @@ int main(int argc, char** argv) {
     headless::Options options;
     bool json = false, verbose = false;
     std::string dataDir, pointerScript;
-    app.add_option("--seconds", options.seconds, "Seconds of game time to run")->check(CLI::NonNegativeNumber);
+    app.add_option("--seconds", options.seconds, "Seconds of game time to run")
+        ->check(CLI::NonNegativeNumber);
     app.add_option("--seed", options.seed, "Seed of the random source");
     app.add_option("--data-dir", dataDir, "Folder of the save files (default: the user's data folder)");
-    app.add_option("--pointer-script", pointerScript,
-                   "File of pointer steps: \"SECONDS X Y\" holds the pointer at viewport (X, Y), \"SECONDS up\" "
-                   "releases it");
+    app.add_option(
+        "--pointer-script", pointerScript,
+        "File of pointer steps: \"SECONDS X Y\" holds the pointer at viewport (X, Y), \"SECONDS up\" "
+        "releases it");
     bool bot = false;
-    app.add_flag("--bot", bot, "Let a simple bot play: it steers under the nearest row's gap or weakest block");
+    app.add_flag("--bot", bot,
+                 "Let a simple bot play: it steers under the nearest row's gap or weakest block");
     app.add_flag("--json", json, "Print the report as one JSON object");
     app.add_flag("--verbose", verbose, "Show the game's log");
     CLI11_PARSE(app, argc, argv);
 
-    if (!verbose) platform::Log::SetSink([](platform::LogLevel level, std::string_view text) {
-        if (level == platform::LogLevel::Error)
-            std::fprintf(stderr, "[error] %.*s\n", static_cast<int>(text.size()), text.data());
-    });
+    if (!verbose)
+        platform::Log::SetSink([](platform::LogLevel level, std::string_view text) {
+            if (level == platform::LogLevel::Error)
+                std::fprintf(stderr, "[error] %.*s\n", static_cast<int>(text.size()), text.data());
+        });
     if (!dataDir.empty()) platform::Storage::SetDataDir(dataDir);
     if (!pointerScript.empty()) {
         std::ifstream file(pointerScript);
@@ -54,9 +57,9 @@ int main(int argc, char** argv) {
     GameBot player;
     if (bot) options.beforeFrame = [&player](platform::Scene& scene) { player.Steer(scene); };
     GameReport game;
-    headless::Report report = headless::Run(options, BuildGameScene, [&](platform::Scene& scene, headless::Report& r) {
-        game.AddFigures(scene, r);
-    });
+    headless::Report report =
+        headless::Run(options, BuildGameScene,
+                      [&](platform::Scene& scene, headless::Report& r) { game.AddFigures(scene, r); });
     std::fputs((json ? report.ToJson() + "\n" : report.ToText()).c_str(), stdout);
     return 0;
 }

@@ -78,9 +78,11 @@ Report Run(const Options& options, const platform::Scene::Builder& builder,
     for (long frame = 0; frame < frames; ++frame) {
         double now = static_cast<double>(frame) * options.frameTime;
         if (options.beforeFrame) options.beforeFrame(scene);
-        while (!options.beforeFrame && nextStep < options.pointer.size() && options.pointer[nextStep].time <= now) {
+        while (!options.beforeFrame && nextStep < options.pointer.size() &&
+               options.pointer[nextStep].time <= now) {
             const PointerStep& s = options.pointer[nextStep++];
-            platform::Input::SetPrimary(s.held, {s.x * platform::Screen::Width(), s.y * platform::Screen::Height()});
+            platform::Input::SetPrimary(s.held,
+                                        {s.x * platform::Screen::Width(), s.y * platform::Screen::Height()});
         }
         uint64_t before = allocation_counter::Count();
         auto start = Clock::now();
@@ -104,9 +106,11 @@ Report Run(const Options& options, const platform::Scene::Builder& builder,
         report.frameMicrosMean = sum / static_cast<double>(micros.size());
         std::vector<double> sorted = micros;
         std::sort(sorted.begin(), sorted.end());
-        report.frameMicrosP99 = sorted[std::min(sorted.size() - 1, static_cast<size_t>(0.99 * static_cast<double>(sorted.size())))];
+        report.frameMicrosP99 = sorted[std::min(
+            sorted.size() - 1, static_cast<size_t>(0.99 * static_cast<double>(sorted.size())))];
     }
-    report.allocationsPerFrame = countedFrames ? static_cast<double>(allocations) / static_cast<double>(countedFrames) : 0;
+    report.allocationsPerFrame =
+        countedFrames ? static_cast<double>(allocations) / static_cast<double>(countedFrames) : 0;
     report.allocatingFrames = allocatingFrames;
     if (reporter) reporter(scene, report);
     return report;
@@ -119,19 +123,19 @@ static std::string Number(double v) {
 }
 
 std::string Report::ToJson() const {
-    std::string json = "{\"frames\": " + std::to_string(frames) + ", \"game_seconds\": " + Number(gameSeconds) +
-                       ", \"frame_us_mean\": " + Number(frameMicrosMean) + ", \"frame_us_p99\": " +
-                       Number(frameMicrosP99) + ", \"allocations_per_frame\": " + Number(allocationsPerFrame) +
-                       ", \"allocating_frames\": " + std::to_string(allocatingFrames);
+    std::string json =
+        "{\"frames\": " + std::to_string(frames) + ", \"game_seconds\": " + Number(gameSeconds) +
+        ", \"frame_us_mean\": " + Number(frameMicrosMean) + ", \"frame_us_p99\": " + Number(frameMicrosP99) +
+        ", \"allocations_per_frame\": " + Number(allocationsPerFrame) +
+        ", \"allocating_frames\": " + std::to_string(allocatingFrames);
     for (const auto& [key, value] : figures) json += ", \"" + key + "\": " + Number(value);
     return json + "}";
 }
 
 std::string Report::ToText() const {
-    std::string text = "frames                 " + std::to_string(frames) + "\n" +
-                       "game seconds           " + Number(gameSeconds) + "\n" +
-                       "frame time mean (us)   " + Number(frameMicrosMean) + "\n" +
-                       "frame time p99 (us)    " + Number(frameMicrosP99) + "\n" +
+    std::string text = "frames                 " + std::to_string(frames) + "\n" + "game seconds           " +
+                       Number(gameSeconds) + "\n" + "frame time mean (us)   " + Number(frameMicrosMean) +
+                       "\n" + "frame time p99 (us)    " + Number(frameMicrosP99) + "\n" +
                        "allocations per frame  " + Number(allocationsPerFrame) + "\n" +
                        "allocating frames      " + std::to_string(allocatingFrames) + "\n";
     for (const auto& [key, value] : figures) {

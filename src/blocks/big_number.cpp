@@ -34,8 +34,10 @@ std::string FormatFixed(double value, int decimals, char point) {
         if (digits[static_cast<size_t>(kept)] >= '5') {
             int i = kept - 1;
             for (; i >= 0 && scaled[static_cast<size_t>(i)] == '9'; --i) scaled[static_cast<size_t>(i)] = '0';
-            if (i < 0) scaled.insert(scaled.begin(), '1');
-            else ++scaled[static_cast<size_t>(i)];
+            if (i < 0)
+                scaled.insert(scaled.begin(), '1');
+            else
+                ++scaled[static_cast<size_t>(i)];
         }
     }
     scaled.erase(0, std::min(scaled.find_first_not_of('0'), scaled.size()));
@@ -61,9 +63,12 @@ std::string BigNumber::ToString(std::string_view prefix, std::string_view suffix
     const double value = significantNumber;
     std::string number;
     if (value / thousands > 1.0) {
-        if (value > billions) number = FormatFixed(value / billions, 2, point) + 'B';
-        else if (value > millions) number = FormatFixed(value / millions, 2, point) + 'M';
-        else number = FormatFixed(value / thousands, 2, point) + 'K';
+        if (value > billions)
+            number = FormatFixed(value / billions, 2, point) + 'B';
+        else if (value > millions)
+            number = FormatFixed(value / millions, 2, point) + 'M';
+        else
+            number = FormatFixed(value / thousands, 2, point) + 'K';
     } else {
         number = FormatFixed(value, 0, point);
     }

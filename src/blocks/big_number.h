@@ -6,7 +6,7 @@
 #include <string_view>
 
 class BigNumber {
-public:
+  public:
     static constexpr double billions = 1000000000.0;
     static constexpr double millions = 1000000.0;
     static constexpr double thousands = 1000.0;
@@ -25,6 +25,6 @@ public:
     // halves away from zero. The decimal separator is the global locale's; no digit grouping.
     std::string ToString(std::string_view prefix = {}, std::string_view suffix = {}) const;
 
-private:
+  private:
     double significantNumber = 0;
 };

@@ -43,7 +43,8 @@ void BlockController::Setup(GameManager& gm, int32_t index, platform::Transform&
     currentIndex = index;
     gameManager = &gm;
 
-    blockScale = gm.ScreenSizeInWorldCoords().Width() / static_cast<float>(gm.CurrentNrBlocks()) / spriteWidth;
+    blockScale =
+        gm.ScreenSizeInWorldCoords().Width() / static_cast<float>(gm.CurrentNrBlocks()) / spriteWidth;
     Vec3 scaled = cachedTransform->localScale * blockScale;
     cachedTransform->localScale = {scaled.x, initialScale.y, 1};
 
@@ -92,17 +93,20 @@ void BlockController::Die() {
     assert(effectPool && "BlockController: the scene needs an EffectPool");
 
     platform::GameObject& wave = effectPool->Spawn(explodeWave, position + Vec3{0, 0, 1}, 0);
-    if (auto* waveController = wave.GetComponent<ExplosionWaveController>()) waveController->Setup(scrollSpeed);
+    if (auto* waveController = wave.GetComponent<ExplosionWaveController>())
+        waveController->Setup(scrollSpeed);
 
     if (TALMO::DataManager::StoredData().BlockDieParticles) {
         platform::GameObject& burst = effectPool->Spawn(explodeParticles, position + Vec3{0, 0, 5}, 0);
         // The burst takes the full-health colour, not the faded one the block shows now.
-        if (auto* explosion = burst.GetComponent<ExplosionController>()) explosion->Setup(initialColor, scrollSpeed);
+        if (auto* explosion = burst.GetComponent<ExplosionController>())
+            explosion->Setup(initialColor, scrollSpeed);
     }
 
     if (explosionRipple) explosionRipple->AddDroplet(position);
     gameObject().SetActive(false);
-    if (SoundController* sound = gameManager->GetSoundController()) sound->PlayAt(SoundClipName::BlockExplode, position);
+    if (SoundController* sound = gameManager->GetSoundController())
+        sound->PlayAt(SoundClipName::BlockExplode, position);
 }
 
 float BlockController::GetWidth(std::string_view text) const {
@@ -110,7 +114,8 @@ float BlockController::GetWidth(std::string_view text) const {
     float width = 0;
     for (char c : text) {
         int advance = 0;
-        if (font.GetCharacterAdvance(static_cast<unsigned char>(c), advance)) width += static_cast<float>(advance);
+        if (font.GetCharacterAdvance(static_cast<unsigned char>(c), advance))
+            width += static_cast<float>(advance);
     }
     return width;
 }

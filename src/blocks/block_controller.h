@@ -20,11 +20,11 @@ class ScreenRipple;
 }
 
 class BlockController : public platform::Component {
-public:
+  public:
     // Authored settings.
-    platform::TextMesh* textMesh = nullptr;       // the health number, a child of the block
-    platform::EffectTemplate explodeParticles;    // burst spawned at death (carries an ExplosionController)
-    platform::EffectTemplate explodeWave;         // wave spawned at death (carries an ExplosionWaveController)
+    platform::TextMesh* textMesh = nullptr;     // the health number, a child of the block
+    platform::EffectTemplate explodeParticles;  // burst spawned at death (carries an ExplosionController)
+    platform::EffectTemplate explodeWave;       // wave spawned at death (carries an ExplosionWaveController)
 
     // Full-health colours by toughness: gold, green, orange, red.
     static const std::array<platform::Color, 4>& BlockColors();
@@ -47,11 +47,11 @@ public:
     platform::Color InitialColor() const { return initialColor; }
     platform::Color CurrentColor() const;
 
-protected:
+  protected:
     void Awake() override;
     void OnContactBegin(platform::GameObject& other) override;
 
-private:
+  private:
     void SetColor(platform::Color col);
     void InverseScaleText();
     void Die();

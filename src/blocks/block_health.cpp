@@ -11,7 +11,7 @@ namespace {
 int64_t DrawOffset(int64_t base, float minR, float maxR) {
     const float r = platform::Random::Range(minR, maxR);
     const float product = static_cast<float>(base) * r;  // |product| < 2^63: r is below 1
-    return static_cast<int64_t>(product);                 // cuts toward zero
+    return static_cast<int64_t>(product);                // cuts toward zero
 }
 
 // Bases near the ends of the 64-bit range stop at the end instead of wrapping round.

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 class BlockHealth {
-public:
+  public:
     static constexpr int32_t MaxProgressiveHealthRand = 5;
 
     // 0 is stored as 1; every other value, negative ones too, is kept.
@@ -19,6 +19,6 @@ public:
     int64_t HighValue() const;
     int32_t MaxRand() const { return MaxProgressiveHealthRand; }
 
-private:
+  private:
     int64_t progressiveHealth;
 };

@@ -53,7 +53,8 @@ void BlocksMaker::Setup(GameManager& gm) {
         screenResizeSubscription = gm.OnScreenResize.Subscribe([this] { OnScreenSizeChange(); });
 }
 
-void BlocksMaker::SetupBlocks(GameManager& gm, BlockController& blockController, BlockHealth& blockHealth, int i) {
+void BlocksMaker::SetupBlocks(GameManager& gm, BlockController& blockController, BlockHealth& blockHealth,
+                              int i) {
     float r = platform::Random::Value();
     int64_t hp = blockHealth.BaseValue();
     if (static_cast<double>(r) < 0.7) hp = blockHealth.HighValue();
@@ -63,7 +64,8 @@ void BlocksMaker::SetupBlocks(GameManager& gm, BlockController& blockController,
         lowValueUsed = true;
     }
     blockController.Setup(gm, i, *cachedTransform, hp);
-    if (std::find(blocks.begin(), blocks.end(), &blockController) == blocks.end()) blocks.push_back(&blockController);
+    if (std::find(blocks.begin(), blocks.end(), &blockController) == blocks.end())
+        blocks.push_back(&blockController);
 }
 
 void BlocksMaker::EnsureLowHealthBlock(BlockHealth& blockHealth) {

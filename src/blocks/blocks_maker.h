@@ -19,7 +19,7 @@ class Camera;
 }
 
 class BlocksMaker : public platform::Component {
-public:
+  public:
     // Authored: builds one block; its root carries a BlockController.
     platform::Template blockTemplate;
 
@@ -35,10 +35,10 @@ public:
     // (left edge, bottom edge - 0.5) of the view; a row whose y falls below this y is recycled.
     platform::Vec2 RecycleLine() const { return cachedBottomLeftScreenWorldCoords; }
 
-protected:
+  protected:
     void Awake() override;
 
-private:
+  private:
     void Reposition();
     BlockController& CreateBlock();
     void SetupBlocks(GameManager& gm, BlockController& blockController, BlockHealth& blockHealth, int i);

@@ -8,7 +8,7 @@
 #include "platform/scene.h"
 
 class ExplosionController : public platform::Component {
-public:
+  public:
     // Authored: the burst on this effect (it plays when the instance is activated).
     platform::ParticleBurst* explosionParticles = nullptr;
 
@@ -19,11 +19,11 @@ public:
     // World units per second given by the last Setup (read by tests).
     float ScrollSpeed() const { return scrollSpeed; }
 
-protected:
+  protected:
     void Awake() override;
     void Update() override;
 
-private:
+  private:
     platform::Routine DisableAfter(float startLifetime);
 
     float scrollSpeed = 0;

@@ -9,12 +9,12 @@
 #include "platform/scene.h"
 
 class ExplosionWaveController : public platform::Component {
-public:
+  public:
     // Authored settings.
-    float duration = 1.0f;                           // lifetime in seconds
-    platform::AnimationCurve scaleOverLifetime;      // uniform scale by normalised age [0, 1)
-    platform::AnimationCurve colorAlphaOverLifetime; // alpha by normalised age
-    platform::SpriteRenderer* waveSprite = nullptr;  // draws the wave
+    float duration = 1.0f;                            // lifetime in seconds
+    platform::AnimationCurve scaleOverLifetime;       // uniform scale by normalised age [0, 1)
+    platform::AnimationCurve colorAlphaOverLifetime;  // alpha by normalised age
+    platform::SpriteRenderer* waveSprite = nullptr;   // draws the wave
 
     // Called by the spawner right after spawning.
     void Setup(float scrollSpeed);
@@ -24,12 +24,12 @@ public:
     // World units per second given by the last Setup (read by tests).
     float ScrollSpeed() const { return scrollSpeed; }
 
-protected:
+  protected:
     void Awake() override;
     void OnEnable() override;
     void Update() override;
 
-private:
+  private:
     void UpdateVisual();
 
     float _duration = 0;

@@ -11,7 +11,8 @@ void ParticleSpawnSensor::Setup(GameManager& gameManager) {
     soundCtrl = gameManager.GetSoundController();
     cachedTransform = &transform();
     if (triggerSubscription == 0)
-        triggerSubscription = ps->OnParticleTrigger.Subscribe([this](int entered) { OnParticleTrigger(entered); });
+        triggerSubscription =
+            ps->OnParticleTrigger.Subscribe([this](int entered) { OnParticleTrigger(entered); });
 }
 
 void ParticleSpawnSensor::OnParticleTrigger(int enteredCount) {

@@ -10,11 +10,11 @@ class GameManager;
 class SoundController;
 
 class ParticleSpawnSensor : public platform::Component {
-public:
+  public:
     // Takes the burst on this object and the game's sound controller; later calls only refresh them.
     void Setup(GameManager& gameManager);
 
-private:
+  private:
     void OnParticleTrigger(int enteredCount);
 
     platform::ParticleBurst* ps = nullptr;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 
 #include "blocks/blocks_maker.h"
 #include "online/highscore_controller.h"

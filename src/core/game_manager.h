@@ -31,24 +31,24 @@ class Camera;
 }
 
 class GameManager : public platform::Component {
-public:
+  public:
     // Raised after the view's world extents were recomputed; listeners run in subscription order.
     platform::Event<> OnScreenResize;
 
     // Authored settings, set by the scene.
-    std::vector<BlocksMaker*> blockMaker;      // the rows, in tick order
-    std::vector<PowerupMaker*> powerMakers;    // entry i belongs to row i
-    platform::AnimationCurve difficultyCurve;  // stage seconds -> difficulty factor
+    std::vector<BlocksMaker*> blockMaker;         // the rows, in tick order
+    std::vector<PowerupMaker*> powerMakers;       // entry i belongs to row i
+    platform::AnimationCurve difficultyCurve;     // stage seconds -> difficulty factor
     platform::AnimationCurve blockTextSizeCurve;  // number width (font units) -> character size
-    float scrollSpeed = -1;                    // world units per second; negative moves down
+    float scrollSpeed = -1;                       // world units per second; negative moves down
     ScoreController* scoreController = nullptr;
     EndGameController* endGameController = nullptr;
     HighscoreController* highscoreController = nullptr;
     int32_t progressiveBlockHealthMultiplier = 500;
-    int32_t activeBlocks = 4;                  // blocks per row; 5 after the opening
+    int32_t activeBlocks = 4;                    // blocks per row; 5 after the opening
     std::vector<platform::Sprite> powerUPIcons;  // indexed by Power::IconIndex()
     PowerupUIController* powerupUI = nullptr;
-    float cameraFieldSize = 4;                 // the camera's half-height after the widening
+    float cameraFieldSize = 4;  // the camera's half-height after the widening
     SoundController* soundCtrl = nullptr;
 
     // Sets up every row and its spawner, starts the opening timer and the ship. Once per scene load,
@@ -101,12 +101,12 @@ public:
     // How many powers of each icon index the ship was handed this game.
     int PowersTaken(int iconIndex) const;
 
-protected:
+  protected:
     void Awake() override;
     void Start() override;
     void Update() override;
 
-private:
+  private:
     platform::Routine NextStateTimer();
     void CalculateWorldScreenSize();
 

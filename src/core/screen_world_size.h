@@ -4,7 +4,7 @@
 #include "platform/math.h"
 
 class ScreenWorldSize {
-public:
+  public:
     ScreenWorldSize() = default;
     // Stores both corners unchanged.
     ScreenWorldSize(platform::Vec3 leftScreenCoords, platform::Vec3 rightScreenCoords)
@@ -16,7 +16,7 @@ public:
     platform::Vec3 RightScreenMargin() const { return rightScreenMargin; }
     float Width() const { return rightScreenMargin.x - leftScreenMargin.x; }
 
-private:
+  private:
     platform::Vec3 leftScreenMargin;
     platform::Vec3 rightScreenMargin;
 };

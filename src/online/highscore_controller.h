@@ -4,10 +4,10 @@
 #include "platform/scene.h"
 
 class HighscoreController : public platform::Component {
-public:
+  public:
     void Show();
     bool Shown() const { return shown; }
 
-private:
+  private:
     bool shown = false;
 };

@@ -72,11 +72,20 @@ bool FromUtf8(std::string_view bytes, std::u16string& units) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
         int extra;
         char32_t c;
-        if (lead < 0x80) { extra = 0; c = lead; }
-        else if (lead >= 0xC2 && lead <= 0xDF) { extra = 1; c = lead & 0x1F; }
-        else if (lead >= 0xE0 && lead <= 0xEF) { extra = 2; c = lead & 0x0F; }
-        else if (lead >= 0xF0 && lead <= 0xF4) { extra = 3; c = lead & 0x07; }
-        else return false;
+        if (lead < 0x80) {
+            extra = 0;
+            c = lead;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            extra = 1;
+            c = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            extra = 2;
+            c = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            extra = 3;
+            c = lead & 0x07;
+        } else
+            return false;
         if (bytes.size() - i <= static_cast<size_t>(extra)) return false;
         for (int k = 1; k <= extra; ++k) {
             const auto next = static_cast<unsigned char>(bytes[i + static_cast<size_t>(k)]);
@@ -108,8 +117,9 @@ DataManager::~DataManager() {
 DataManager* DataManager::Instance() { return instance; }
 
 Data& DataManager::StoredData() {
-    assert(instance && "DataManager::StoredData: there is no DataManager; the scene must create one "
-                       "before any component reads the save record");
+    assert(instance &&
+           "DataManager::StoredData: there is no DataManager; the scene must create one "
+           "before any component reads the save record");
     return instance->data;
 }
 
@@ -204,8 +214,10 @@ std::optional<std::string> DataManager::ReadText(const std::string& path, std::s
 void DataManager::FinishRecovery(const Files& files, bool twinComplete) {
     // A complete twin is the newer record (the save stopped before its rename); a torn one is
     // dropped so that the file it was meant to replace is read.
-    if (twinComplete) platform::Storage::Rename(files.tmpPath, files.path);
-    else platform::Storage::Delete(files.tmpPath);
+    if (twinComplete)
+        platform::Storage::Rename(files.tmpPath, files.path);
+    else
+        platform::Storage::Delete(files.tmpPath);
     platform::Storage::SyncFolder(files.folder);
     platform::Log::Warning("Incomplete save file write found, recovery was attempted");
 }

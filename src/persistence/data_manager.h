@@ -25,11 +25,11 @@
 namespace TALMO {
 
 class DataManager : public platform::Component {
-public:
+  public:
     // Authored settings, set by the scene before the store is created.
-    std::string fileName = "data";      // the name the save record is stored under
-    std::string fileExtension = ".dat"; // appended to every stored name
-    bool skipLoad = false;              // every load finds nothing (a warning says so at creation)
+    std::string fileName = "data";       // the name the save record is stored under
+    std::string fileExtension = ".dat";  // appended to every stored name
+    bool skipLoad = false;               // every load finds nothing (a warning says so at creation)
 
     DataManager();
     ~DataManager() override;
@@ -68,10 +68,10 @@ public:
     // Unit i of the result is text unit i XOR key[i % key size]; applying it twice gives text back.
     static std::u16string EncryptOrDecrypt(std::u16string_view text, std::span<const uint8_t> key);
 
-protected:
+  protected:
     void Awake() override;
 
-private:
+  private:
     struct Files {
         std::string folder;  // empty: nowhere to store
         std::string path;
@@ -124,7 +124,9 @@ bool DataManager::ReadRecord(const std::string& path, T& record, std::string& er
     std::optional<std::string> text = ReadText(path, error);
     if (!text) return false;
     const std::string_view json = *text;
-    if constexpr (requires { { FromJsonText(json, record, error) } -> std::convertible_to<bool>; }) {
+    if constexpr (requires {
+                      { FromJsonText(json, record, error) } -> std::convertible_to<bool>;
+                  }) {
         return FromJsonText(json, record, error);
     } else {
         if (FromJsonText(json, record)) return true;

@@ -18,7 +18,7 @@ namespace platform {
 
 // A sound: mono 16-bit PCM at 44100 Hz. Immutable once made; share it through shared_ptr.
 class AudioClip {
-public:
+  public:
     static constexpr int SampleRate = 44100;
 
     AudioClip(std::string name, std::vector<int16_t> samples);
@@ -30,7 +30,7 @@ public:
     // Unique per clip made in this run (backends key their caches by it).
     uint64_t Id() const { return id; }
 
-private:
+  private:
     std::string name;
     std::vector<int16_t> samples;
     uint64_t id;
@@ -40,7 +40,7 @@ class AudioDevice;
 
 // Plays one clip at a time. Stopped when its object is deactivated or destroyed.
 class AudioSource : public Component {
-public:
+  public:
     AudioSource() = default;
     ~AudioSource() override;
 
@@ -57,10 +57,10 @@ public:
     // May change while playing: turning looping off lets the current pass finish.
     void SetLoop(bool value);
 
-protected:
+  protected:
     void OnDisable() override { Stop(); }
 
-private:
+  private:
     friend class AudioDevice;
     bool loop = false;
     uint64_t voiceDevice = 0;  // serial of the device that gave the voice below (0: none)
@@ -70,7 +70,7 @@ private:
 // Where audio sources are heard. One device is installed for the whole program; an installed device
 // must stay installed (and alive) until the scenes whose sources used it are gone.
 class AudioDevice {
-public:
+  public:
     AudioDevice();
     virtual ~AudioDevice();
     AudioDevice(const AudioDevice&) = delete;
@@ -90,7 +90,7 @@ public:
     static void Install(AudioDevice* device);
     static AudioDevice& Current();
 
-protected:
+  protected:
     // Voices are small per-source slots a device numbers from 0; a source keeps its voice until it
     // is released. Indices freed by released sources are reused first.
     // The voice of source on this device, or -1 if it has none here.
@@ -102,7 +102,7 @@ protected:
     // One more than the highest voice index ever given.
     int VoiceCapacity() const { return voiceCount; }
 
-private:
+  private:
     uint64_t serial;
     int voiceCount = 0;
     std::vector<int> freeVoices;

@@ -18,7 +18,9 @@ Vec3 Camera::WorldToViewportPoint(Vec3 w) const {
     return {local.x / (2 * halfWidth) + 0.5f, local.y / (2 * halfHeight) + 0.5f, local.z};
 }
 
-Vec3 Camera::ScreenToViewportPoint(Vec3 s) const { return {s.x / Screen::Width(), s.y / Screen::Height(), s.z}; }
+Vec3 Camera::ScreenToViewportPoint(Vec3 s) const {
+    return {s.x / Screen::Width(), s.y / Screen::Height(), s.z};
+}
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 s) const { return ViewportToWorldPoint(ScreenToViewportPoint(s)); }
 

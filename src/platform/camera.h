@@ -8,7 +8,7 @@
 namespace platform {
 
 class Camera : public Component {
-public:
+  public:
     float orthographicSize = 5;  // half the view's height in world units
     Color background{0.05f, 0.06f, 0.1f, 1};
 

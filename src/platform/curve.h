@@ -14,7 +14,7 @@ struct Keyframe {
 };
 
 class AnimationCurve {
-public:
+  public:
     AnimationCurve() = default;
     // Keys must be given in increasing time.
     AnimationCurve(std::initializer_list<Keyframe> keys);
@@ -29,7 +29,7 @@ public:
     float Evaluate(float t) const;
     const std::vector<Keyframe>& Keys() const { return keys; }
 
-private:
+  private:
     std::vector<Keyframe> keys;
 };
 

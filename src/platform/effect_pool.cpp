@@ -50,7 +50,8 @@ void EffectPool::Despawn(GameObject& instance) {
         instance.SetActive(false);
         return;
     }
-    Log::Warning("EffectPool: " + instance.name + " is not one of this pool's effects; it was not taken back.");
+    Log::Warning("EffectPool: " + instance.name +
+                 " is not one of this pool's effects; it was not taken back.");
 }
 
 void EffectPool::Prewarm(const EffectTemplate& tmpl, int count) {

@@ -17,7 +17,7 @@ namespace platform {
 // A template the pool can recognise. Each construction from a Template makes a new identity; copies
 // share it, so every copy of one EffectTemplate draws from the same instances.
 class EffectTemplate {
-public:
+  public:
     EffectTemplate() = default;
     explicit EffectTemplate(Template build);
 
@@ -26,13 +26,13 @@ public:
     // False for a default-constructed (empty) template.
     explicit operator bool() const { return id != 0; }
 
-private:
+  private:
     uint32_t id = 0;
     Template build;
 };
 
 class EffectPool : public Component {
-public:
+  public:
     // The scene's pool, or null. Searches the scene: call it once and keep the result.
     static EffectPool* Of(const Scene& scene);
 
@@ -51,7 +51,7 @@ public:
     // The n-th spawned instance of tmpl, in the order the pool made them, or null.
     GameObject* SpawnedInstance(const EffectTemplate& tmpl, int n = 0) const;
 
-private:
+  private:
     struct Entry {
         uint32_t templateId;
         GameObject* object;

@@ -11,7 +11,7 @@ namespace platform {
 
 template <typename... Args>
 class Event {
-public:
+  public:
     using Listener = std::function<void(Args...)>;
     using Handle = int;
 
@@ -52,7 +52,7 @@ public:
             if (listeners[i].handle != kRemoved) listeners[i].listener(args...);
     }
 
-private:
+  private:
     static constexpr Handle kRemoved = 0;
     struct Entry {
         Handle handle;

@@ -7,7 +7,7 @@
 namespace platform {
 
 class Font {
-public:
+  public:
     static constexpr int kPixelSize = 64;  // the size the font is loaded at: one font unit = one pixel
 
     // The shared font, loaded on first use. Logs an error and offers no characters if it cannot load.
@@ -20,7 +20,7 @@ public:
     // The SDL_ttf font handle (TTF_Font*), for the renderer; null when loading failed.
     void* Handle() const { return handle; }
 
-private:
+  private:
     Font();
     void* handle = nullptr;
     int lineHeight = kPixelSize;

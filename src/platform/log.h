@@ -24,7 +24,7 @@ Sink SetSink(Sink sink);
 
 // Captures every line logged while it lives, then restores the previous sink.
 class CapturingLogSink {
-public:
+  public:
     struct Line {
         LogLevel level;
         std::string text;
@@ -40,7 +40,7 @@ public:
     int Count(LogLevel level) const;
     void Clear() { lines.clear(); }
 
-private:
+  private:
     std::vector<Line> lines;
     Log::Sink previous;
 };

@@ -45,7 +45,8 @@ float ParticleBurst::NextUnit() {
 
 void ParticleBurst::Emit() {
     pendingEmit = false;
-    if (static_cast<int>(particles.size()) < emissionCount) particles.resize(static_cast<size_t>(emissionCount));
+    if (static_cast<int>(particles.size()) < emissionCount)
+        particles.resize(static_cast<size_t>(emissionCount));
     constexpr float kTwoPi = 6.28318530718f;
     for (int i = 0; i < emissionCount; ++i) {
         Particle& p = particles[static_cast<size_t>(i)];
@@ -96,7 +97,8 @@ bool ParticleBurst::InsideTrigger(Vec3 world) const {
         Vec3 local = RotateZ(world - t.Position(), -t.Rotation());
         float dx = local.x - c->offset.x * s.x, dy = local.y - c->offset.y * s.y;
         if (c->shape == ColliderShape::Box) {
-            if (std::abs(dx) <= c->size.x * std::abs(s.x) * 0.5f && std::abs(dy) <= c->size.y * std::abs(s.y) * 0.5f)
+            if (std::abs(dx) <= c->size.x * std::abs(s.x) * 0.5f &&
+                std::abs(dy) <= c->size.y * std::abs(s.y) * 0.5f)
                 return true;
         } else {
             float r = c->radius * std::max(std::abs(s.x), std::abs(s.y));

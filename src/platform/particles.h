@@ -22,19 +22,19 @@ namespace platform {
 class Collider2D;
 
 class ParticleBurst : public Renderer {
-public:
+  public:
     // Authored settings.
-    Sprite sprite;                 // drawn per particle, at startSize
-    Color startColor;              // colour given to each particle as it is emitted
-    float startLifetime = 1;       // seconds each particle lives (one constant value)
-    int emissionCount = 20;        // particles per burst; also the storage made in Awake
-    float startSpeedMin = 1;       // world units per second, drawn per particle in [min, max]
+    Sprite sprite;            // drawn per particle, at startSize
+    Color startColor;         // colour given to each particle as it is emitted
+    float startLifetime = 1;  // seconds each particle lives (one constant value)
+    int emissionCount = 20;   // particles per burst; also the storage made in Awake
+    float startSpeedMin = 1;  // world units per second, drawn per particle in [min, max]
     float startSpeedMax = 3;
-    float startSize = 0.1f;        // world units (times the object's scale)
-    float emitterRadius = 0;       // particles start at random points within this radius
-    float gravityModifier = 0;     // multiples of 9.81 world units/s² pulling down (0: none)
-    bool shrinkOverLifetime = true;  // size falls linearly to 0 at the end of the lifetime
-    bool playOnEnable = true;      // activation plays the burst
+    float startSize = 0.1f;                   // world units (times the object's scale)
+    float emitterRadius = 0;                  // particles start at random points within this radius
+    float gravityModifier = 0;                // multiples of 9.81 world units/s² pulling down (0: none)
+    bool shrinkOverLifetime = true;           // size falls linearly to 0 at the end of the lifetime
+    bool playOnEnable = true;                 // activation plays the burst
     std::vector<const Collider2D*> triggers;  // trigger volumes (box or circle colliders)
 
     // Raised after a simulated frame with live particles and triggers, with the number of particles
@@ -63,12 +63,12 @@ public:
 
     void Draw(DrawList& list) const override;
 
-protected:
+  protected:
     void Awake() override;
     void OnEnable() override;
     void Update() override;
 
-private:
+  private:
     void Emit();
     void Simulate(float dt);
     bool InsideTrigger(Vec3 world) const;

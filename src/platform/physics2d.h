@@ -17,7 +17,7 @@ enum class BodyType : uint8_t { Static, Kinematic, Dynamic };
 enum class ColliderShape : uint8_t { Box, Circle };
 
 class Collider2D : public Component {
-public:
+  public:
     ColliderShape shape = ColliderShape::Box;
     Vec2 size{1, 1};      // box size at scale 1, world units
     float radius = 0.5f;  // circle radius at scale 1
@@ -29,12 +29,12 @@ public:
 
     ~Collider2D() override;
 
-protected:
+  protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     friend class Physics2D;
     void* body = nullptr;  // b2Body*
     Vec3 builtScale{0, 0, 0};
@@ -43,7 +43,7 @@ private:
 };
 
 class Physics2D {
-public:
+  public:
     Physics2D();
     ~Physics2D();
     Physics2D(const Physics2D&) = delete;
@@ -55,7 +55,7 @@ public:
     void Reset();
     int BodyCount() const;
 
-private:
+  private:
     friend class Collider2D;
     struct Impl;
     void Register(Collider2D& c);

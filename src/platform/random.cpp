@@ -31,7 +31,8 @@ int Range(int min, int max) {
     // Rejection sampling keeps every integer equally likely.
     uint64_t limit = UINT64_MAX - UINT64_MAX % span;
     uint64_t r;
-    do r = Engine()(); while (r >= limit);
+    do r = Engine()();
+    while (r >= limit);
     return static_cast<int>(min + static_cast<int64_t>(r % span));
 }
 

@@ -33,30 +33,30 @@ enum class DrawSpace : uint8_t { World, Canvas };
 struct DrawItem {
     enum class Kind : uint8_t { Quad, Text } kind = Kind::Quad;
     DrawSpace space = DrawSpace::World;
-    int order = 0;              // drawn in increasing order; ties keep list order
+    int order = 0;  // drawn in increasing order; ties keep list order
     const Image* image = nullptr;
-    Vec3 center;                // quad centre, or the text's anchor point
-    Vec2 size;                  // quad size
-    float rotation = 0;         // degrees, counter-clockwise
+    Vec3 center;         // quad centre, or the text's anchor point
+    Vec2 size;           // quad size
+    float rotation = 0;  // degrees, counter-clockwise
     Color color;
-    std::string_view text;      // valid while the scene is unchanged
-    float textScale = 0;        // size of one font unit (font pixel) in the item's space
-    float alignX = 0.5f;        // 0 = text starts at center.x, 0.5 = centred, 1 = ends there
+    std::string_view text;  // valid while the scene is unchanged
+    float textScale = 0;    // size of one font unit (font pixel) in the item's space
+    float alignX = 0.5f;    // 0 = text starts at center.x, 0.5 = centred, 1 = ends there
 };
 
 class DrawList {
-public:
+  public:
     void Clear() { items.clear(); }
     void Add(const DrawItem& item) { items.push_back(item); }
     std::vector<DrawItem>& Items() { return items; }
 
-private:
+  private:
     std::vector<DrawItem> items;
 };
 
 // Base of every component that shows something.
 class Renderer : public Component {
-public:
+  public:
     int sortingOrder = 0;
     // Appends this frame's picture; called only while the component is active and enabled.
     virtual void Draw(DrawList& list) const = 0;
@@ -64,7 +64,7 @@ public:
 
 // A sprite drawn centred on its object, sized by the sprite and the object's world scale.
 class SpriteRenderer : public Renderer {
-public:
+  public:
     Sprite sprite;
     Color color;  // the per-instance material colour; multiplies the image
 
@@ -76,7 +76,7 @@ public:
 // World-space text centred on its object. One font unit (a pixel of the font at its load size) is
 // characterSize / Font::kPixelSize world units, times the object's world scale.
 class TextMesh : public Renderer {
-public:
+  public:
     std::string text;
     float characterSize = 1;
     Color color;

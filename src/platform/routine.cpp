@@ -36,7 +36,7 @@ void* Routine::promise_type::operator new(std::size_t size) {
         freeFrames[c] = frame->next;
         return frame;
     }
-    return ::operator new(c * kClassBytes);
+    return ::operator new(c* kClassBytes);
 }
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {

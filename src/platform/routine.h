@@ -13,10 +13,10 @@
 namespace platform {
 
 class Routine {
-public:
+  public:
     struct promise_type {
-        long resumeFrame = 0;     // resume on the first frame with this index or later...
-        double resumeTime = 0;    // ...and once the game clock has reached this time
+        long resumeFrame = 0;   // resume on the first frame with this index or later...
+        double resumeTime = 0;  // ...and once the game clock has reached this time
         Routine get_return_object() { return Routine{Handle::from_promise(*this)}; }
         std::suspend_never initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
@@ -46,7 +46,7 @@ public:
     // Hands the coroutine frame over to the caller (the scheduler).
     Handle Release() { return std::exchange(handle, {}); }
 
-private:
+  private:
     explicit Routine(Handle h) : handle(h) {}
     void Reset() {
         if (handle) handle.destroy();

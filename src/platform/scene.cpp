@@ -18,7 +18,7 @@ namespace {
 // start nested changes; each nesting level borrows a list of its own.
 template <typename T>
 class ScratchList {
-public:
+  public:
     ScratchList() : list(Borrow()) {}
     ~ScratchList() {
         list.clear();
@@ -29,7 +29,7 @@ public:
     std::vector<T>& operator*() { return list; }
     std::vector<T>* operator->() { return &list; }
 
-private:
+  private:
     static size_t& Depth() {
         static size_t depth = 0;
         return depth;

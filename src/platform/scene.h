@@ -27,7 +27,7 @@ class Physics2D;
 
 // Position, rotation (degrees about z) and scale relative to the parent; world values follow the chain.
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner(&owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -43,24 +43,24 @@ public:
     // A parent that is this transform or one below it is refused: the chain would never end.
     void SetParent(Transform* newParent, bool worldPositionStays = true);
 
-    Vec3 Position() const;             // world position
-    void SetPosition(Vec3 world);      // sets the local position that gives this world position
-    float Rotation() const;            // world rotation in degrees
-    Vec3 LossyScale() const;           // product of the scales up the chain
-    Vec3 Up() const;                   // world direction of the local +y axis (unit length)
+    Vec3 Position() const;         // world position
+    void SetPosition(Vec3 world);  // sets the local position that gives this world position
+    float Rotation() const;        // world rotation in degrees
+    Vec3 LossyScale() const;       // product of the scales up the chain
+    Vec3 Up() const;               // world direction of the local +y axis (unit length)
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
     // Moves by delta in the object's own axes (turned by its rotation, not scaled).
     void Translate(Vec3 delta);
 
-private:
+  private:
     GameObject* owner;
     Transform* parent = nullptr;
     std::vector<Transform*> children;
 };
 
 class GameObject {
-public:
+  public:
     GameObject(Scene& scene, std::string name, int instanceId);
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
@@ -105,7 +105,7 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
 
-private:
+  private:
     friend class Scene;
     void Attach(std::unique_ptr<Component> component);
     void CollectHierarchy(std::vector<GameObject*>& out);
@@ -119,7 +119,7 @@ private:
 
 // A behaviour attached to an object. Hooks are called by the scene at the moments named below.
 class Component {
-public:
+  public:
     virtual ~Component() = default;
     Component() = default;
     Component(const Component&) = delete;
@@ -138,18 +138,18 @@ public:
     // long as this object stays active. A routine started on an inactive object is dropped.
     void StartRoutine(Routine routine);
 
-protected:
+  protected:
     friend class Scene;
     friend class GameObject;
     friend class Physics2D;
-    virtual void Awake() {}                            // created (after its template or scene is built)
-    virtual void Start() {}                            // before its first frame, once active and enabled
-    virtual void Update() {}                           // every frame while active and enabled
-    virtual void OnEnable() {}                         // became active and enabled
-    virtual void OnDisable() {}                        // stopped being active and enabled
+    virtual void Awake() {}                                // created (after its template or scene is built)
+    virtual void Start() {}                                // before its first frame, once active and enabled
+    virtual void Update() {}                               // every frame while active and enabled
+    virtual void OnEnable() {}                             // became active and enabled
+    virtual void OnDisable() {}                            // stopped being active and enabled
     virtual void OnContactBegin(GameObject& /*other*/) {}  // a physics contact with other began
 
-private:
+  private:
     GameObject* owner = nullptr;
     bool enabled = true;
     bool awoken = false;
@@ -178,7 +178,7 @@ void RunHook(const Component& c, const char* hook, F&& call) {
 using Template = std::function<GameObject&(Scene&)>;
 
 class Scene {
-public:
+  public:
     using Builder = std::function<void(Scene&)>;
 
     Scene();
@@ -186,7 +186,8 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // Destroys what the scene holds, then builds it: runs the builder, then the created and activated hooks of everything it made.
+    // Destroys what the scene holds, then builds it: runs the builder, then the created and activated hooks
+    // of everything it made.
     void Load(Builder builder);
     // Asks for the scene to be destroyed and built again from its builder at the end of this frame.
     void RequestReload() { reloadRequested = true; }
@@ -217,7 +218,7 @@ public:
     size_t ObjectCount() const { return objects.size(); }
     size_t RoutineCount() const;
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
     struct RoutineEntry {

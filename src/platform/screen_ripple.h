@@ -10,7 +10,7 @@
 namespace platform {
 
 class ScreenRipple : public Component {
-public:
+  public:
     static constexpr int kMaxDroplets = 3;
     float dropletLifetime = 0.8f;  // seconds a droplet lasts
     float waveSpeed = 0.9f;        // ring radius growth, in view heights per second
@@ -26,12 +26,12 @@ public:
     void AddDroplet(Vec3 worldPosition);
     const std::vector<Droplet>& Droplets() const { return droplets; }
 
-protected:
+  protected:
     void Awake() override { droplets.reserve(kMaxDroplets); }
     void Update() override;
     void OnDisable() override { droplets.clear(); }
 
-private:
+  private:
     std::vector<Droplet> droplets;
 };
 

@@ -25,7 +25,7 @@ std::string& ConfiguredDir() {
 
 // Closes a descriptor on every way out; Close() reports a failed close (a late write error).
 class FileDescriptor {
-public:
+  public:
     FileDescriptor(int fd, const std::string& path) : fd(fd), path(path) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
@@ -39,7 +39,7 @@ public:
         if (::close(f) != 0) ThrowErrno("close", path);
     }
 
-private:
+  private:
     int fd;
     const std::string& path;
 };

@@ -239,7 +239,8 @@ void Button::Update() {
     if (rect && rect->CanvasRect().Contains(ScreenToCanvasPoint(Input::PrimaryPosition()))) onClick.Invoke();
 }
 
-RectTransform& AddRectTransform(GameObject& object, Vec2 anchor, Vec2 pivot, Vec2 anchoredPosition, Vec2 size) {
+RectTransform& AddRectTransform(GameObject& object, Vec2 anchor, Vec2 pivot, Vec2 anchoredPosition,
+                                Vec2 size) {
     auto& rect = object.AddComponent<RectTransform>();
     rect.anchor = anchor;
     rect.pivot = pivot;

@@ -37,7 +37,7 @@ Vec2 ScreenToCanvasPoint(Vec2 screen);
 
 // The placement of a UI element.
 class RectTransform : public Component {
-public:
+  public:
     Vec2 anchor{0.5f, 0.5f};  // point of the parent rectangle (0..1 across and up) the element hangs from
     Vec2 pivot{0.5f, 0.5f};   // point of the element's own rectangle (0..1) placed at the anchored position
     Vec2 anchoredPosition;    // from the anchor point to the pivot, in the parent's units
@@ -52,17 +52,18 @@ public:
     // The element's rectangle on the canvas, scaled about the pivot.
     Rect CanvasRect() const;
 
-private:
+  private:
     // Maps a point of this element's own space (origin at its pivot) to the canvas.
     Vec2 ToCanvas(Vec2 local) const;
 };
 
 // Gives object a RectTransform hanging from anchor, with its pivot at anchoredPosition, of the given size.
-RectTransform& AddRectTransform(GameObject& object, Vec2 anchor, Vec2 pivot, Vec2 anchoredPosition, Vec2 size);
+RectTransform& AddRectTransform(GameObject& object, Vec2 anchor, Vec2 pivot, Vec2 anchoredPosition,
+                                Vec2 size);
 
 // A picture filling its element's rectangle, tinted by colour.
 class UIImage : public Renderer {
-public:
+  public:
     Sprite sprite;  // only the image is used; the rectangle gives the size. No image: a plain rectangle.
     Color color;
 
@@ -76,7 +77,7 @@ enum class TextAlignment : uint8_t { Left, Center, Right };
 // rich-text tag <size=N>...</size> (N in the same units as fontSize; tags nest); an unknown or
 // malformed tag is shown as written.
 class UIText : public Renderer {
-public:
+  public:
     std::string text;
     float fontSize = 48;
     Color color;
@@ -87,8 +88,8 @@ public:
         std::string_view text;  // points into this label's own storage
         float size = 0;         // font size of the run, canvas units at scale 1
         int line = 0;
-        float x = 0;            // start of the run from the start of its line, canvas units at scale 1
-        float width = 0;        // canvas units at scale 1
+        float x = 0;      // start of the run from the start of its line, canvas units at scale 1
+        float width = 0;  // canvas units at scale 1
     };
     // The runs of the current text (re-parsed when text or fontSize changed).
     const std::vector<Run>& Runs() const;
@@ -97,7 +98,7 @@ public:
 
     void Draw(DrawList& list) const override;
 
-private:
+  private:
     struct Line {
         float width = 0, height = 0;
     };
@@ -124,11 +125,11 @@ private:
 // A clickable rectangle: a press of the primary pointer inside its element's canvas rectangle raises
 // onClick, while the button is interactable and active.
 class Button : public Component {
-public:
+  public:
     bool interactable = true;
     Event<> onClick;
 
-protected:
+  protected:
     void Update() override;
 };
 

@@ -9,7 +9,7 @@
 class ShipController;
 
 class Power {
-public:
+  public:
     virtual ~Power() = default;
 
     virtual void Apply(ShipController& ship) = 0;   // switches the effect on
@@ -33,10 +33,10 @@ public:
 
     float duration = 5;  // seconds left to run
 
-protected:
+  protected:
     void SetExpired(bool value) { expired = value; }
 
-private:
+  private:
     bool expired = false;
 };
 
@@ -44,7 +44,7 @@ private:
 using PowerQueue = std::deque<std::unique_ptr<Power>>;
 
 class Damage : public Power {
-public:
+  public:
     int damage = 100;  // percent of the base damage added
     void Apply(ShipController& ship) override;
     void Remove(ShipController& ship) override;
@@ -53,7 +53,7 @@ public:
 };
 
 class FireRate : public Power {
-public:
+  public:
     int fireRateIncreaseValue = 20;  // percent of the base fire rate added
     void Apply(ShipController& ship) override;
     void Remove(ShipController& ship) override;
@@ -62,7 +62,7 @@ public:
 };
 
 class MultiShot : public Power {
-public:
+  public:
     void Apply(ShipController& ship) override;
     void Remove(ShipController& ship) override;
     int IconIndex() const override { return 2; }

@@ -34,15 +34,19 @@ void PowerUp::Setup(GameManager& gm) {
 void PowerUp::Reposition() {
     float w = cachedSprite->BoundsSize().x;
     // The spawner stands at the left edge, so this keeps the centre at least w inside both edges.
-    float x = platform::Random::Range(w, 2 * gameManager->ScreenSizeInWorldCoords().RightScreenMargin().x - w);
+    float x =
+        platform::Random::Range(w, 2 * gameManager->ScreenSizeInWorldCoords().RightScreenMargin().x - w);
     cachedTransform->localPosition = {x, 0, 0};
 }
 
 std::unique_ptr<Power> PowerUp::GetRandomPower() {
     switch (platform::Random::Range(0, 3)) {
-        case 1: return std::make_unique<FireRate>();
-        case 2: return std::make_unique<MultiShot>();
-        default: return std::make_unique<Damage>();
+        case 1:
+            return std::make_unique<FireRate>();
+        case 2:
+            return std::make_unique<MultiShot>();
+        default:
+            return std::make_unique<Damage>();
     }
 }
 
@@ -58,5 +62,6 @@ void PowerUp::OnContactBegin(platform::GameObject&) {
         if (auto* controller = wave.GetComponent<ExplosionWaveController>())
             controller->Setup(gameManager->ScrollSpeed());
     }
-    if (SoundController* sound = gameManager->GetSoundController()) sound->PlayAt(SoundClipName::PowerUp, position);
+    if (SoundController* sound = gameManager->GetSoundController())
+        sound->PlayAt(SoundClipName::PowerUp, position);
 }

@@ -13,7 +13,7 @@
 class GameManager;
 
 class PowerUp : public platform::Component {
-public:
+  public:
     // Authored setting: the wave shown when the pickup is taken; its instance carries an
     // ExplosionWaveController.
     platform::EffectTemplate pickupWave;
@@ -28,11 +28,11 @@ public:
     // The power this pickup carries; null while hidden by a draw, or once taken.
     const Power* CurrentPower() const { return currentPower.get(); }
 
-protected:
+  protected:
     void Awake() override;
     void OnContactBegin(platform::GameObject& other) override;
 
-private:
+  private:
     void Reposition();
     // A fresh power of a random kind, each kind equally likely.
     static std::unique_ptr<Power> GetRandomPower();

@@ -8,7 +8,7 @@ class GameManager;
 class PowerUp;
 
 class PowerupMaker : public platform::Component {
-public:
+  public:
     // Local height below which the spawner resets, and how far a reset moves it up.
     static constexpr float kResetHeight = -4;
     static constexpr float kResetDistance = 12;
@@ -25,10 +25,10 @@ public:
     // The spawner's pickup; null before Setup.
     PowerUp* Pickup() const { return powerUp; }
 
-protected:
+  protected:
     void Awake() override;
 
-private:
+  private:
     void Reposition();
     void RowReset();
 

@@ -18,7 +18,7 @@ struct PowerupUIObjects {
 };
 
 class PowerupUIController : public platform::Component {
-public:
+  public:
     // Authored settings.
     std::vector<platform::UIImage*> images;  // the slots, top first; each object carries a RectTransform
     GameManager* gameManager = nullptr;      // supplies the icons (GetPowerUpIcons)
@@ -35,10 +35,10 @@ public:
     // The slot records, in the order of images.
     const std::vector<PowerupUIObjects>& Slots() const { return powerIcons; }
 
-protected:
+  protected:
     void Awake() override;
 
-private:
+  private:
     platform::Routine DelayedRebuildUI();
 
     float spaceBetweenImages = 30;  // vertical step between slots, in the strip's UI units

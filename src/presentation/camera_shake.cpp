@@ -37,11 +37,12 @@ platform::Routine CameraShake::Internal2DShare(float intensity, float time, floa
         float displacement = time * DeltaTime() * intensity;
         // Integer draws from [-1, 1) give -1 or 0: the jolts only ever go one way.
         int a = platform::Random::Range(-1, 1);
-        cachedTransform->localRotation = startRotation + rotationIntensity * displacement * static_cast<float>(a);
+        cachedTransform->localRotation =
+            startRotation + rotationIntensity * displacement * static_cast<float>(a);
         int b = platform::Random::Range(-1, 1);
         int c = platform::Random::Range(-1, 1);
-        cachedTransform->localPosition = {static_cast<float>(b) * displacement, static_cast<float>(c) * displacement,
-                                          startPosition.z};
+        cachedTransform->localPosition = {static_cast<float>(b) * displacement,
+                                          static_cast<float>(c) * displacement, startPosition.z};
         time -= DeltaTime();
         co_await platform::NextFrame{};
     }

@@ -6,7 +6,7 @@
 #include "platform/scene.h"
 
 class CameraShake : public platform::Component {
-public:
+  public:
     // Starts InternalShake with the same arguments.
     void Shake(float intensity, float frequency, float duration);
     // The horizontal shake: x = sin(game clock × frequency) × intensity, for duration seconds (at least
@@ -19,10 +19,10 @@ public:
     // Starts Internal2DShare(2, 2, 20).
     void Test();
 
-protected:
+  protected:
     void Awake() override;
 
-private:
+  private:
     platform::Transform* cachedTransform = nullptr;
     platform::Vec3 initialPos;
 };

@@ -41,7 +41,8 @@ void InternalSoundCache::WarmCache() {
 platform::AudioSource& InternalSoundCache::Spawn(platform::Vec3 position, bool isLocal) {
     if (cache.empty()) {
         WarmCache();
-        platform::Log::Warning("Audio Internal Cache Resized! Use a bigger initial size to avoid resizing during game");
+        platform::Log::Warning(
+            "Audio Internal Cache Resized! Use a bigger initial size to avoid resizing during game");
     }
     AudioProvider provider = cache.back();
     cache.pop_back();
@@ -74,7 +75,8 @@ void InternalSoundCache::Return(platform::AudioSource& audioSource) {
 void SoundController::Awake() {
     for (const AudioClipDictionary& entry : sounds) {
         int i = IndexOf(entry.name);
-        assert(i >= 0 && cachedSounds[static_cast<size_t>(i)].empty() && "each name may appear once in sounds");
+        assert(i >= 0 && cachedSounds[static_cast<size_t>(i)].empty() &&
+               "each name may appear once in sounds");
         assert(!entry.audio.empty() && "every entry of sounds needs at least one clip");
         // A repeated name keeps its first clips; an entry without clips stays unplayable.
         if (i < 0 || !cachedSounds[static_cast<size_t>(i)].empty()) continue;

@@ -32,7 +32,7 @@ struct AudioProvider {
 // The pool of audio sources, made from a template. Idle sources are inactive; the one returned last is
 // handed out first.
 class InternalSoundCache {
-public:
+  public:
     // Makes size idle sources in scene (at least one).
     InternalSoundCache(platform::Scene& scene, platform::Template itemTemplate, int32_t size);
 
@@ -49,7 +49,7 @@ public:
     // Every source the pool has made.
     int Count() const { return IdleCount() + InUseCount(); }
 
-private:
+  private:
     struct InUse {
         int id;  // the source's instance id
         AudioProvider provider;
@@ -64,11 +64,11 @@ private:
 };
 
 class SoundController : public platform::Component {
-public:
+  public:
     // Authored settings, set by the scene.
     std::vector<AudioClipDictionary> sounds;  // names must be unique
     platform::Template audioSourceTemplate;   // an object with one AudioSource; the pool's item
-    int32_t initialPoolSize = 15;              // sources made at start, and added each time the pool runs dry
+    int32_t initialPoolSize = 15;             // sources made at start, and added each time the pool runs dry
 
     // A one-shot sound at the world origin.
     void Play(SoundClipName clipToPlay);
@@ -87,12 +87,12 @@ public:
     const std::vector<platform::AudioSource*>& ActiveSources() const { return activeAudioSources; }
     platform::AudioSource* LoopingSource(SoundClipName name) const;
 
-protected:
+  protected:
     void Awake() override;
     // Returns the one-shots that have stopped playing to the pool.
     void Update() override;
 
-private:
+  private:
     // The clip to play for a name that has clips: the only one, or one at random.
     std::shared_ptr<const platform::AudioClip> GetClipByEnum(SoundClipName clipToPlay) const;
     void InternalPlay(SoundClipName clipToPlay, platform::Vec3 position, bool loops);
@@ -101,6 +101,6 @@ private:
 
     std::array<std::vector<std::shared_ptr<const platform::AudioClip>>, SoundClipNameCount> cachedSounds;
     std::unique_ptr<InternalSoundCache> internalSoundCache;
-    std::vector<platform::AudioSource*> activeAudioSources;  // one-shots now playing
+    std::vector<platform::AudioSource*> activeAudioSources;                  // one-shots now playing
     std::array<platform::AudioSource*, SoundClipNameCount> loopingSounds{};  // by name; null: none
 };

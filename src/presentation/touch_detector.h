@@ -6,10 +6,10 @@
 #include "platform/scene.h"
 
 class TouchDetector : public platform::Component {
-public:
+  public:
     platform::Event<> onTouch;  // authored: its listeners are bound by the scene
 
-protected:
+  protected:
     void Update() override {
         if (platform::Input::PrimaryPressedThisFrame()) onTouch.Invoke();
     }

@@ -5,7 +5,7 @@
 #include "platform/scene.h"
 
 class EndGameController : public platform::Component {
-public:
+  public:
     // Takes the points the finished game added.
     void Setup(double addedPoints);
     void Show();
@@ -13,7 +13,7 @@ public:
     double AddedPoints() const { return points; }
     bool Shown() const { return shown; }
 
-private:
+  private:
     double points = 0;
     bool shown = false;
 };

@@ -7,10 +7,10 @@
 #include "platform/ui.h"
 
 class ScoreController : public platform::Component {
-public:
+  public:
     // Authored settings.
-    platform::UIText* scoreLabel = nullptr;  // shows the running score
-    platform::GameObject* newBest = nullptr; // the new-best marker; authored inactive
+    platform::UIText* scoreLabel = nullptr;   // shows the running score
+    platform::GameObject* newBest = nullptr;  // the new-best marker; authored inactive
 
     // Adds points (the damage a block took), refreshes the label, makes it swell, and lights the
     // new-best marker when the score passes the stored best (never in the first game).
@@ -33,11 +33,11 @@ public:
     // The label's scale right after a gain; it shrinks back by 1 per second.
     static constexpr float kPulseScale = 1.2f;
 
-protected:
+  protected:
     // The label pulse.
     void Update() override;
 
-private:
+  private:
     void SetNewBestAchieved(bool value) { newBestAchieved = value; }
 
     bool newBestAchieved = false;

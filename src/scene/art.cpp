@@ -32,9 +32,7 @@ float RoundedBoxDistance(float x, float y, float hw, float hh, float r) {
     return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
 }
 
-float CircleDistance(float x, float y, float cx, float cy, float r) {
-    return std::hypot(x - cx, y - cy) - r;
-}
+float CircleDistance(float x, float y, float cx, float cy, float r) { return std::hypot(x - cx, y - cy) - r; }
 
 float PolygonDistance(float x, float y, const std::vector<Vec2>& p) {
     float d = 1e9f;

@@ -17,11 +17,13 @@ using platform::Scene;
 namespace {
 
 const platform::Sprite& BlockSprite() {
-    static const platform::Sprite sprite = art::RoundedBlock(field_tuning::blockSpriteSize.x, field_tuning::blockSpriteSize.y);
+    static const platform::Sprite sprite =
+        art::RoundedBlock(field_tuning::blockSpriteSize.x, field_tuning::blockSpriteSize.y);
     return sprite;
 }
 const platform::Sprite& ShineSprite() {
-    static const platform::Sprite sprite = art::BlockShine(field_tuning::blockSpriteSize.x, field_tuning::blockSpriteSize.y);
+    static const platform::Sprite sprite =
+        art::BlockShine(field_tuning::blockSpriteSize.x, field_tuning::blockSpriteSize.y);
     return sprite;
 }
 const platform::Sprite& WaveSprite() {

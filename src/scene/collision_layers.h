@@ -37,8 +37,9 @@ static_assert(!Pairs(kBlock, kBlockMask, kPickup, kPickupMask));
 static_assert(!Pairs(kBlock, kBlockMask, kBlock, kBlockMask));
 
 // Gives object a sensor box on a layer (category and mask), sized at scale 1.
-inline platform::Collider2D& AddSensorBox(platform::GameObject& object, platform::BodyType type, uint16_t category,
-                                          uint16_t mask, platform::Vec2 size, platform::Vec2 offset = {}) {
+inline platform::Collider2D& AddSensorBox(platform::GameObject& object, platform::BodyType type,
+                                          uint16_t category, uint16_t mask, platform::Vec2 size,
+                                          platform::Vec2 offset = {}) {
     auto& collider = object.AddComponent<platform::Collider2D>();
     collider.shape = platform::ColliderShape::Box;
     collider.size = size;

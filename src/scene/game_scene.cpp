@@ -30,18 +30,19 @@ namespace {
 // Makes the three ships before the first frame and hands the stored choice to the game manager;
 // stands in for the ship chooser screen, which offers the choice to the player.
 class ShipHangar : public platform::Component {
-public:
+  public:
     GameManager* gameManager = nullptr;
     platform::ScreenRipple* ripple = nullptr;
 
-protected:
+  protected:
     void Start() override {
         const TALMO::Data& data = TALMO::DataManager::StoredData();
         ripple->SetEnabled(data.BlockDiePostFX);
         std::vector<GameObject*> ships;
         for (int i = 0; i < ShipTemplateCount(); ++i) ships.push_back(&scene().Instantiate(ShipTemplate(i)));
         int chosen = data.selectedShip;
-        if (chosen >= static_cast<int>(ships.size()) || !data.unlockedShips[static_cast<size_t>(chosen)]) chosen = 0;
+        if (chosen >= static_cast<int>(ships.size()) || !data.unlockedShips[static_cast<size_t>(chosen)])
+            chosen = 0;
         for (GameObject* ship : ships) ship->SetActive(false);
         gameManager->SetSelectedShip(*ships[static_cast<size_t>(chosen)]);
     }

@@ -23,7 +23,8 @@ Color Badge(float x, float y, float px, Color tint) {
     float r = std::hypot(x, y);
     float disc = Coverage(r - 0.94f, px);
     float glow = std::clamp(1 - r / 0.9f, 0.0f, 1.0f);
-    Color c{0.08f + 0.22f * tint.r * glow, 0.09f + 0.22f * tint.g * glow, 0.14f + 0.22f * tint.b * glow, disc};
+    Color c{0.08f + 0.22f * tint.r * glow, 0.09f + 0.22f * tint.g * glow, 0.14f + 0.22f * tint.b * glow,
+            disc};
     float rim = Coverage(std::abs(r - 0.86f) - 0.06f, px);
     return Over(c, tint, rim * disc);
 }
@@ -52,7 +53,7 @@ std::shared_ptr<platform::Image> PaintDamage() {
 
 std::shared_ptr<platform::Image> PaintFireRate() {
     const std::vector<Vec2> bolt{{0.16f, 0.72f},  {-0.42f, -0.06f}, {-0.06f, -0.06f},
-                                 {-0.2f, -0.72f}, {0.42f, 0.1f},   {0.06f, 0.1f}};
+                                 {-0.2f, -0.72f}, {0.42f, 0.1f},    {0.06f, 0.1f}};
     const Color tint{1.0f, 0.86f, 0.18f, 1};
     return Paint(kIconPixels, kIconPixels, [&](float x, float y, float px) {
         Color c = Badge(x, y, px, tint);

@@ -19,7 +19,8 @@ float HullDistance(int style, float x, float y) {
     switch (style) {
         case 1: {
             // A short fuselage, swept wings and two long cannon pods.
-            static const std::vector<Vec2> wings{{-0.92f, -0.55f}, {0.92f, -0.55f}, {0.52f, 0.05f}, {-0.52f, 0.05f}};
+            static const std::vector<Vec2> wings{
+                {-0.92f, -0.55f}, {0.92f, -0.55f}, {0.52f, 0.05f}, {-0.52f, 0.05f}};
             float body = RoundedBoxDistance(x, y + 0.05f, 0.26f, 0.62f, 0.22f);
             float pods = RoundedBoxDistance(std::abs(x) - 0.46f, y - 0.08f, 0.12f, 0.68f, 0.1f);
             return std::min({body, pods, PolygonDistance(x, y, wings)});
@@ -34,8 +35,8 @@ float HullDistance(int style, float x, float y) {
         }
         default: {
             // An arrowhead with a notched tail.
-            static const std::vector<Vec2> dart{{0.0f, 0.96f}, {-0.86f, -0.6f}, {-0.3f, -0.36f}, {0.0f, -0.62f},
-                                                {0.3f, -0.36f}, {0.86f, -0.6f}};
+            static const std::vector<Vec2> dart{{0.0f, 0.96f},  {-0.86f, -0.6f}, {-0.3f, -0.36f},
+                                                {0.0f, -0.62f}, {0.3f, -0.36f},  {0.86f, -0.6f}};
             return PolygonDistance(x, y, dart);
         }
     }
@@ -47,18 +48,33 @@ struct Palette {
 
 Palette PaletteOf(int style) {
     switch (style) {
-        case 1: return {{1.0f, 0.58f, 0.2f, 1}, {0.42f, 0.16f, 0.04f, 1}, {1.0f, 0.9f, 0.55f, 1}, {0.38f, 0.2f, 0.12f, 1}};
-        case 2: return {{0.72f, 0.45f, 1.0f, 1}, {0.24f, 0.1f, 0.45f, 1}, {0.6f, 1.0f, 0.95f, 1}, {0.98f, 0.8f, 1.0f, 1}};
-        default: return {{0.25f, 0.9f, 0.85f, 1}, {0.03f, 0.3f, 0.34f, 1}, {0.55f, 0.95f, 1.0f, 1}, {0.7f, 1.0f, 0.96f, 1}};
+        case 1:
+            return {{1.0f, 0.58f, 0.2f, 1},
+                    {0.42f, 0.16f, 0.04f, 1},
+                    {1.0f, 0.9f, 0.55f, 1},
+                    {0.38f, 0.2f, 0.12f, 1}};
+        case 2:
+            return {{0.72f, 0.45f, 1.0f, 1},
+                    {0.24f, 0.1f, 0.45f, 1},
+                    {0.6f, 1.0f, 0.95f, 1},
+                    {0.98f, 0.8f, 1.0f, 1}};
+        default:
+            return {{0.25f, 0.9f, 0.85f, 1},
+                    {0.03f, 0.3f, 0.34f, 1},
+                    {0.55f, 0.95f, 1.0f, 1},
+                    {0.7f, 1.0f, 0.96f, 1}};
     }
 }
 
 // Where the canopy sits, as a distance of its own.
 float CanopyDistance(int style, float x, float y) {
     switch (style) {
-        case 1: return RoundedBoxDistance(x, y - 0.18f, 0.1f, 0.2f, 0.1f);
-        case 2: return CircleDistance(x, y, 0, -0.05f, 0.2f);
-        default: return RoundedBoxDistance(x, y - 0.12f, 0.09f, 0.24f, 0.09f);
+        case 1:
+            return RoundedBoxDistance(x, y - 0.18f, 0.1f, 0.2f, 0.1f);
+        case 2:
+            return CircleDistance(x, y, 0, -0.05f, 0.2f);
+        default:
+            return RoundedBoxDistance(x, y - 0.12f, 0.09f, 0.24f, 0.09f);
     }
 }
 

@@ -79,7 +79,8 @@ const ShipLook& LookOf(int index) {
 }
 
 platform::Template BulletTemplate(Color glow) {
-    platform::Sprite picture = art::BulletCapsule(ship_tuning::bulletSpriteSize.x, ship_tuning::bulletSpriteSize.y, glow);
+    platform::Sprite picture =
+        art::BulletCapsule(ship_tuning::bulletSpriteSize.x, ship_tuning::bulletSpriteSize.y, glow);
     return [picture](Scene& s) -> GameObject& {
         GameObject& root = s.CreateObject("Bullet");
         root.tag = "Bullet";
@@ -111,7 +112,8 @@ platform::EffectTemplate WreckSparksTemplate() {
     });
 }
 
-GunController& AddGun(Scene& s, GameObject& ship, const GunPlacement& placement, const platform::Template& bullet) {
+GunController& AddGun(Scene& s, GameObject& ship, const GunPlacement& placement,
+                      const platform::Template& bullet) {
     GameObject& object = s.CreateObject(placement.name, &ship.transform);
     object.transform.localPosition = placement.position;
     object.transform.localRotation = placement.rotation;
@@ -180,7 +182,7 @@ platform::Template ShipTemplate(int index) {
         wreck.color = look.wreck;
 
         ShipController& ship = look.doubleCannon ? root.AddComponent<DoubleCannonShipController>()
-                                            : root.AddComponent<ShipController>();
+                                                 : root.AddComponent<ShipController>();
         ship.movementSpeed = ship_tuning::movementSpeed;
         ship.guns = std::move(guns);
         ship.glowOutline = &outline;

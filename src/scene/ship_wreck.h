@@ -11,7 +11,7 @@
 class GameManager;
 
 class ShipWreck : public platform::Component {
-public:
+  public:
     // Authored settings.
     platform::EffectTemplate sparks;  // carries an ExplosionController
     platform::EffectTemplate ring;    // carries an ExplosionWaveController
@@ -20,11 +20,11 @@ public:
     // How many wrecks this component has shown (read by tests).
     int Shown() const { return shown; }
 
-protected:
+  protected:
     void Start() override;
     void OnDisable() override;
 
-private:
+  private:
     GameManager* gameManager = nullptr;
     int shown = 0;
 };

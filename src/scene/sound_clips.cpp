@@ -15,7 +15,7 @@ constexpr float TwoPi = 2.0f * std::numbers::pi_v<float>;
 
 // A small deterministic noise source (xorshift32), so the clips never depend on the game's random.
 class Noise {
-public:
+  public:
     explicit Noise(uint32_t seed) : state(seed ? seed : 0x9E3779B9u) {}
     // Uniform in [-1, 1].
     float Next() {
@@ -25,20 +25,20 @@ public:
         return static_cast<float>(state) / 2147483648.0f - 1.0f;
     }
 
-private:
+  private:
     uint32_t state;
 };
 
 // One-pole low-pass filter with a cutoff that may change every sample.
 class LowPass {
-public:
+  public:
     float Step(float x, float cutoffHz) {
         float a = 1.0f - std::exp(-TwoPi * cutoffHz / Rate);
         y += a * (x - y);
         return y;
     }
 
-private:
+  private:
     float y = 0;
 };
 
@@ -57,7 +57,8 @@ float TimeOf(size_t i) { return static_cast<float>(i) / Rate; }
 
 // Scales to the peak level (of full scale) and fades both ends so the clip starts and stops at rest.
 std::shared_ptr<const platform::AudioClip> Finish(std::string name, std::vector<float> wave, float peak,
-                                                  float fadeInSeconds = 0.002f, float fadeOutSeconds = 0.006f) {
+                                                  float fadeInSeconds = 0.002f,
+                                                  float fadeOutSeconds = 0.006f) {
     float highest = 0;
     for (float s : wave) highest = std::max(highest, std::abs(s));
     float gain = highest > 0 ? peak / highest : 0;
@@ -66,10 +67,14 @@ std::shared_ptr<const platform::AudioClip> Finish(std::string name, std::vector<
     std::vector<int16_t> samples(wave.size());
     for (size_t i = 0; i < wave.size(); ++i) {
         float edge = 1;
-        if (i < fadeIn) edge = std::min(edge, 0.5f - 0.5f * std::cos(std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(fadeIn)));
+        if (i < fadeIn)
+            edge = std::min(edge, 0.5f - 0.5f * std::cos(std::numbers::pi_v<float> * static_cast<float>(i) /
+                                                         static_cast<float>(fadeIn)));
         size_t fromEnd = wave.size() - 1 - i;
         if (fromEnd < fadeOut)
-            edge = std::min(edge, 0.5f - 0.5f * std::cos(std::numbers::pi_v<float> * static_cast<float>(fromEnd) / static_cast<float>(fadeOut)));
+            edge = std::min(edge,
+                            0.5f - 0.5f * std::cos(std::numbers::pi_v<float> * static_cast<float>(fromEnd) /
+                                                   static_cast<float>(fadeOut)));
         float v = std::clamp(wave[i] * gain * edge, -1.0f, 1.0f);
         samples[i] = static_cast<int16_t>(std::lround(v * 32767.0f));
     }
@@ -91,7 +96,8 @@ std::shared_ptr<const platform::AudioClip> Shoot(std::string name, float from, f
 }
 
 // A short crunch: noise whose brightness falls away over a low thump that drops in pitch.
-std::shared_ptr<const platform::AudioClip> BlockExplode(std::string name, float seconds, float thumpHz, uint32_t seed) {
+std::shared_ptr<const platform::AudioClip> BlockExplode(std::string name, float seconds, float thumpHz,
+                                                        uint32_t seed) {
     std::vector<float> wave = Buffer(seconds);
     Noise noise(seed);
     LowPass filter;
@@ -120,7 +126,8 @@ std::shared_ptr<const platform::AudioClip> ShipExplode() {
         float deep = rumble.Step(n, 120.0f) * Envelope(t, 0.01f, 0.45f);
         phase += TwoPi * Glide(75.0f, 32.0f, t, 0.4f) / Rate;
         float sub = std::sin(phase) * Envelope(t, 0.006f, 0.4f);
-        float crackle = softCrackle.Step(std::abs(n) > 0.985f ? 8.0f * n : 0.0f, 2500.0f) * Envelope(t, 0.0f, 0.12f);
+        float crackle =
+            softCrackle.Step(std::abs(n) > 0.985f ? 8.0f * n : 0.0f, 2500.0f) * Envelope(t, 0.0f, 0.12f);
         wave[i] = 1.4f * dark + 3.0f * deep + 0.6f * sub + 0.2f * crackle;
     }
     return Finish("ShipExplode", std::move(wave), 0.55f, 0.003f, 0.04f);
@@ -149,7 +156,8 @@ std::shared_ptr<const platform::AudioClip> PowerUp() {
         for (size_t n = 0; n < std::size(notes); ++n) {
             float local = t - step * static_cast<float>(n);
             if (local < 0) break;
-            float bell = std::sin(TwoPi * notes[n] * local) + 0.2f * std::sin(TwoPi * 2.0f * notes[n] * local);
+            float bell =
+                std::sin(TwoPi * notes[n] * local) + 0.2f * std::sin(TwoPi * 2.0f * notes[n] * local);
             sum += bell * Envelope(local, 0.004f, 0.08f);
         }
         wave[i] = sum;
@@ -163,7 +171,8 @@ std::vector<AudioClipDictionary> Synthesize() {
          {Shoot("Shoot1", 1500.0f, 520.0f, 0.070f), Shoot("Shoot2", 1300.0f, 460.0f, 0.080f),
           Shoot("Shoot3", 1700.0f, 600.0f, 0.065f)}},
         {SoundClipName::BlockExplode,
-         {BlockExplode("BlockExplode1", 0.22f, 190.0f, 0xB10C0001u), BlockExplode("BlockExplode2", 0.26f, 160.0f, 0xB10C0002u),
+         {BlockExplode("BlockExplode1", 0.22f, 190.0f, 0xB10C0001u),
+          BlockExplode("BlockExplode2", 0.26f, 160.0f, 0xB10C0002u),
           BlockExplode("BlockExplode3", 0.30f, 140.0f, 0xB10C0003u)}},
         {SoundClipName::ShipExplode, {ShipExplode()}},
         {SoundClipName::Click, {Click()}},

@@ -7,7 +7,7 @@
 #include "platform/scene.h"
 
 class BulletController : public platform::Component {
-public:
+  public:
     // The instance's unique id, taken each time it is activated; the pool's key for it.
     int32_t InstanceId = 0;
     // The bullet flies and may hit things; false once its lifetime ran out or it touched something.
@@ -22,14 +22,14 @@ public:
     // The direction of flight given by Setup, world space.
     platform::Vec3 Direction() const { return direction; }
 
-protected:
+  protected:
     void OnEnable() override;
     // A bullet switched off by someone else (a block it hit) is dead too, so its pool takes it back
     // at its next update instead of flying it on unseen.
     void OnDisable() override;
     void OnContactBegin(platform::GameObject& other) override;
 
-private:
+  private:
     float speed = 5;
     float lifetime = 0;
     platform::Vec3 direction;

@@ -35,8 +35,8 @@ void GunController::InternalBulletCache::IdMap::Erase(int32_t id) {
     if (at != entries.end() && at->first == id) entries.erase(at);
 }
 
-GunController::InternalBulletCache::InternalBulletCache(platform::Scene& scene, platform::Template itemTemplate,
-                                                        int32_t initialSize)
+GunController::InternalBulletCache::InternalBulletCache(platform::Scene& scene,
+                                                        platform::Template itemTemplate, int32_t initialSize)
     : scene(&scene), itemTemplate(std::move(itemTemplate)), size(initialSize) {
     assert(this->itemTemplate && "A gun needs a bullet template");
     assert(size > 0 && "A bullet pool needs an initial size of at least one");
@@ -64,7 +64,8 @@ void GunController::InternalBulletCache::WarmCache() {
 BulletContainer GunController::InternalBulletCache::Internal_Spawn() {
     if (cache.empty()) {
         WarmCache();
-        platform::Log::Warning("Bullet Cache Resized! Use a bigger initial size to avoid resizing during game");
+        platform::Log::Warning(
+            "Bullet Cache Resized! Use a bigger initial size to avoid resizing during game");
     }
     BulletContainer container = cache.back();
     cache.pop_back();

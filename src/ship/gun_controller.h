@@ -21,13 +21,13 @@ struct BulletContainer {
 };
 
 class GunController : public platform::Component {
-public:
+  public:
     // A gun's pool of bullets made from one template. Idle bullets are inactive and wait on a stack;
     // live ones are listed in the order they were taken and indexed by their InstanceId. Bullets are
     // made in batches of the initial size and only ever added; once the pool is large enough
     // nothing is allocated per shot.
     class InternalBulletCache {
-    public:
+      public:
         // Makes initialSize bullets at once, inactive, at the root of scene.
         InternalBulletCache(platform::Scene& scene, platform::Template itemTemplate, int32_t initialSize);
 
@@ -49,17 +49,17 @@ public:
         // The live bullets, in the order they were taken.
         const std::vector<BulletController*>& LiveBullets() const { return fastAccessCachedObjects; }
 
-    private:
+      private:
         // Live bullets by InstanceId: a sorted flat map whose room is reserved as the pool grows, so
         // adding and removing entries never allocates.
         class IdMap {
-        public:
+          public:
             void Reserve(size_t n) { entries.reserve(n); }
             void Insert(int32_t id, const BulletContainer& container);
             const BulletContainer* Find(int32_t id) const;
             void Erase(int32_t id);
 
-        private:
+          private:
             std::vector<std::pair<int32_t, BulletContainer>> entries;
         };
 
@@ -80,9 +80,9 @@ public:
     static constexpr int32_t kInitialPoolSize = 5;
 
     // Authored settings.
-    float fireRate = 1;        // shots per second; replaced by the ship (RateOverTime)
-    float startSpeed = 5;      // bullet speed, world units per second
-    float startLifetime = 1;   // bullet lifetime in seconds; replaced by the ship on screen changes
+    float fireRate = 1;                 // shots per second; replaced by the ship (RateOverTime)
+    float startSpeed = 5;               // bullet speed, world units per second
+    float startLifetime = 1;            // bullet lifetime in seconds; replaced by the ship on screen changes
     platform::Template bulletTemplate;  // its root carries a BulletController
     float maxDeltaSoundTime = 0.1f;     // this gun's shot sounds lie more than this many seconds apart
 
@@ -110,7 +110,7 @@ public:
     // Seconds accumulated towards the next shot.
     float AccumulatedTime() const { return _fireRate; }
 
-protected:
+  protected:
     void Awake() override;
     void Update() override;
 
@@ -124,7 +124,7 @@ protected:
     float fireRatePerSecond = 1;  // the interval between two shots, in seconds
     platform::Transform* cachedTransform = nullptr;
 
-private:
+  private:
     platform::Routine StopAfterDelay(int generation);
 
     std::unique_ptr<InternalBulletCache> bulletCache;
@@ -136,14 +136,14 @@ private:
 
 // A gun that fires alternately from right and left of its position, starting with right.
 class PingPongGunController : public GunController {
-public:
+  public:
     // Authored settings: world-space offsets of the two firing points (not turned with the gun).
     platform::Vec3 left{-0.1f, 0, 0};
     platform::Vec3 right{0.1f, 0, 0};
 
-protected:
+  protected:
     void SpawnBullet() override;
 
-private:
+  private:
     bool pingpong = false;  // true when the next shot leaves from left
 };

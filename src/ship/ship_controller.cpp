@@ -94,7 +94,8 @@ void ShipController::SetPosition() {
 
 void ShipController::SetCannonRange() {
     if (guns.empty()) return;
-    float distance = gameManager->ScreenSizeInWorldCoords().RightScreenMargin().y - guns[0]->transform().Position().y;
+    float distance =
+        gameManager->ScreenSizeInWorldCoords().RightScreenMargin().y - guns[0]->transform().Position().y;
     for (GunController* gun : guns) gun->SetStartLifetime(distance / gun->StartSpeed());
 }
 
@@ -126,9 +127,13 @@ void ShipController::RefreshFireRate() {
     for (GunController* gun : guns) gun->SetRateOverTime(rate);
 }
 
-int32_t ShipController::CurrentFireRate() const { return bulletFireRate + TruncatedShare(bulletFireRate, fireRateModifier); }
+int32_t ShipController::CurrentFireRate() const {
+    return bulletFireRate + TruncatedShare(bulletFireRate, fireRateModifier);
+}
 
-int32_t ShipController::CurrentDamage() const { return bulletDamage + TruncatedShare(bulletDamage, damageModifier); }
+int32_t ShipController::CurrentDamage() const {
+    return bulletDamage + TruncatedShare(bulletDamage, damageModifier);
+}
 
 void ShipController::ChangeFireRate(int rateModifier) {
     if (rateModifier < 0) {
@@ -183,9 +188,15 @@ void ShipController::Upgrade(UpgradeType upgradeType) {
     TALMO::Data& data = TALMO::DataManager::StoredData();
     uint16_t* level = nullptr;
     switch (upgradeType) {
-        case UpgradeType::FIRERATE: level = &data.SpeedUpgradeLevel; break;
-        case UpgradeType::DAMAGE: level = &data.PowerUpgradeLevel; break;
-        default: platform::Log::Warning("You need to supply an upgrade type!"); break;
+        case UpgradeType::FIRERATE:
+            level = &data.SpeedUpgradeLevel;
+            break;
+        case UpgradeType::DAMAGE:
+            level = &data.PowerUpgradeLevel;
+            break;
+        default:
+            platform::Log::Warning("You need to supply an upgrade type!");
+            break;
     }
     if (level) {
         double cost = UpgradeCost(*level);
@@ -230,8 +241,7 @@ platform::Routine ShipController::ProcessPowerUps() {
         } else {
             current->Update();
             // The last two seconds blink with a period of 0.4 s.
-            if (current->Duration() < 2)
-                ShowOutline(std::fmod(current->Duration(), 0.4f) < 0.2f);
+            if (current->Duration() < 2) ShowOutline(std::fmod(current->Duration(), 0.4f) < 0.2f);
         }
         co_await platform::NextFrame{};
     }

@@ -20,12 +20,12 @@ class Camera;
 }
 
 class ShipController : public platform::Component {
-public:
+  public:
     // Authored settings.
-    float movementSpeed = 1;              // most world units per second towards the target
-    std::vector<GunController*> guns;     // entry 0 is the main gun; later entries are extra guns
+    float movementSpeed = 1;                          // most world units per second towards the target
+    std::vector<GunController*> guns;                 // entry 0 is the main gun; later entries are extra guns
     platform::SpriteRenderer* glowOutline = nullptr;  // its object is shown while a power runs (optional)
-    platform::Sprite shipSprite;          // the ship's picture, put on its own SpriteRenderer
+    platform::Sprite shipSprite;                      // the ship's picture, put on its own SpriteRenderer
     platform::TextMesh* powerUpText = nullptr;        // the name of a power as it starts (optional)
 
     // Prepares the ship once (attributes, guns stopped, screen-size listener); later calls are
@@ -72,7 +72,7 @@ public:
     // Where the ship is heading (local position).
     platform::Vec3 TargetPosition() const { return newPosition; }
 
-protected:
+  protected:
     void Awake() override;
     void Start() override;
     void Update() override;
@@ -91,7 +91,7 @@ protected:
     void SetCurrentBaseFireRate(int32_t v) { bulletFireRate = v; }
     void SetCurrentBaseDamage(int32_t v) { bulletDamage = v; }
 
-private:
+  private:
     // Runs the queued powers one after another, for the ship's whole life.
     platform::Routine ProcessPowerUps();
     // Pops the power's name up on the ship, growing from half to full size over one second.
@@ -115,11 +115,11 @@ private:
 
 // A ship whose first two guns are both main guns and whose base damage is half the damage level.
 class DoubleCannonShipController : public ShipController {
-public:
+  public:
     void StartGame() override;
     void EnableExtraGuns() override;
     void DisableExtraGuns() override;
 
-protected:
+  protected:
     void RefreshAttributes() override;
 };

@@ -59,10 +59,11 @@ TEST(WholeGameTest, BotGameEndsAndBanksItsScoreForTheNextRun) {
     options.beforeFrame = [&bot](platform::Scene& scene) { bot.Steer(scene); };
     platform::Vec3 cameraAtEnd{1, 1, 1};
     GameReport game;
-    headless::Report report = headless::Run(options, BuildGameScene, [&](platform::Scene& scene, headless::Report& r) {
-        game.AddFigures(scene, r);
-        cameraAtEnd = scene.MainCamera()->transform().localPosition;
-    });
+    headless::Report report =
+        headless::Run(options, BuildGameScene, [&](platform::Scene& scene, headless::Report& r) {
+            game.AddFigures(scene, r);
+            cameraAtEnd = scene.MainCamera()->transform().localPosition;
+        });
     auto figures = Figures(report);
     EXPECT_EQ(report.frames, 240 * 60);
     ASSERT_EQ(figures["ship_exploded"], 1) << "the bot survived four minutes; the test wants a finished game";

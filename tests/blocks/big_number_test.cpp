@@ -1,9 +1,10 @@
+#include "blocks/big_number.h"
+
 #include <gtest/gtest.h>
 
 #include <locale>
 #include <set>
 
-#include "blocks/big_number.h"
 #include "blocks/block_health.h"
 #include "platform/random.h"
 
@@ -22,11 +23,11 @@ void ExpectFormats(const std::vector<FormatCase>& cases) {
 // A locale that writes ',' between the whole number and its decimals, set as the global locale
 // while it lives.
 class CommaDecimalLocale {
-public:
+  public:
     CommaDecimalLocale() : previous(std::locale::global(std::locale(std::locale::classic(), new Comma))) {}
     ~CommaDecimalLocale() { std::locale::global(previous); }
 
-private:
+  private:
     struct Comma : std::numpunct<char> {
         char do_decimal_point() const override { return ','; }
         char do_thousands_sep() const override { return '.'; }
@@ -39,22 +40,40 @@ private:
 
 TEST(BigNumberTest, WholeNumbersUpToAThousand) {
     ExpectFormats({
-        {0, "0"}, {1, "1"}, {999, "999"}, {999.4, "999"},
+        {0, "0"},
+        {1, "1"},
+        {999, "999"},
+        {999.4, "999"},
         {999.5, "1000"},  // 0.9995 thousands is not above 1: the whole-number form rounds the half up
         {1000, "1000"},   // exactly a thousand stays a whole number
-        {0.5, "1"}, {1.5, "2"}, {2.5, "3"}, {0.49999, "0"},  // halves away from zero, never to even
-        {-5000, "-5000"}, {-1234567, "-1234567"}, {-2.5, "-3"}, {-0.4, "0"}, {-0.0, "0"},
+        {0.5, "1"},
+        {1.5, "2"},
+        {2.5, "3"},
+        {0.49999, "0"},  // halves away from zero, never to even
+        {-5000, "-5000"},
+        {-1234567, "-1234567"},
+        {-2.5, "-3"},
+        {-0.4, "0"},
+        {-0.0, "0"},
     });
 }
 
 TEST(BigNumberTest, UnitFormsAboveAThousand) {
     ExpectFormats({
-        {1000.001, "1.00K"}, {1234, "1.23K"},
+        {1000.001, "1.00K"},
+        {1234, "1.23K"},
         {1235, "1.24K"},  // 1.235 is stored as 1.23499999...; 15 significant digits make it 1.235
-        {1005, "1.01K"}, {1994.9, "1.99K"}, {1995, "2.00K"}, {999999, "1000.00K"},
+        {1005, "1.01K"},
+        {1994.9, "1.99K"},
+        {1995, "2.00K"},
+        {999999, "1000.00K"},
         {1000000, "1000.00K"},  // strict comparisons: exactly a million is still thousands
-        {1000000.5, "1.00M"}, {1500000, "1.50M"}, {999999999, "1000.00M"},
-        {1000000000, "1000.00M"}, {1000000001, "1.00B"}, {2500000000, "2.50B"},
+        {1000000.5, "1.00M"},
+        {1500000, "1.50M"},
+        {999999999, "1000.00M"},
+        {1000000000, "1000.00M"},
+        {1000000001, "1.00B"},
+        {2500000000, "2.50B"},
         {1e15, "1000000.00B"},  // there is no unit beyond B
         {12345678901234567.0, "12345678.90B"},
     });

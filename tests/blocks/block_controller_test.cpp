@@ -1,10 +1,10 @@
 // Blocks: colour by toughness and its fade, the fitted number, hits through real contacts and their
 // score, and what a dying block leaves behind.
+#include "blocks/block_field.h"
 #include "blocks/explosion_controller.h"
 #include "blocks/explosion_wave_controller.h"
 #include "platform/font.h"
 #include "platform/particles.h"
-#include "blocks/block_field.h"
 
 using platform::Color;
 using platform::Vec3;
@@ -25,7 +25,7 @@ void ExpectColorNear(Color actual, Color expected) {
 }
 
 class BlockTest : public BlockFieldTest {
-protected:
+  protected:
     void SetUp() override { Build({}); }
     const platform::TextMesh& Number(const BlockController& b) const {
         return *b.gameObject().GetComponentInChildren<platform::TextMesh>();
@@ -185,7 +185,8 @@ TEST_F(BlockTest, EveryNumberFitsItsBlockWithFourAndWithFiveBlocksARow) {
         int32_t blocks;
     };
     // The widest texts of each length: "1", "99", "999", "1000", "999.99K", "1000.00K", "1000.00M", ...
-    const std::vector<int64_t> healths{1, 99, 999, 1000, 1001, 99990, 999990, 999999, 999999999, 5000000000LL, 999990000000LL};
+    const std::vector<int64_t> healths{1,      99,     999,       1000,         1001,          99990,
+                                       999990, 999999, 999999999, 5000000000LL, 999990000000LL};
     for (Layout layout : {Layout{3, 4}, Layout{4, 5}, Layout{3, 5}}) {
         Build({.halfHeight = layout.halfHeight, .rowHeights = {}});
         gm->activeBlocks = layout.blocks;
@@ -199,7 +200,8 @@ TEST_F(BlockTest, EveryNumberFitsItsBlockWithFourAndWithFiveBlocksARow) {
             EXPECT_GT(text.characterSize, 0.05f);
             // Inside the rounded edges of the 4- and 5-wide rows; the 5-wide row of the narrow view
             // exists only off screen for the second of the widening.
-            EXPECT_LE(textWidth, layout.halfHeight == 3 && layout.blocks == 5 ? blockWidth : 0.8f * blockWidth);
+            EXPECT_LE(textWidth,
+                      layout.halfHeight == 3 && layout.blocks == 5 ? blockWidth : 0.8f * blockWidth);
             // The number is not stretched with the block.
             EXPECT_NEAR(text.transform().LossyScale().x, text.transform().LossyScale().y, 1e-5);
         }

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_data_dir.h"
 #include "blocks/block_controller.h"
 #include "blocks/blocks_maker.h"
 #include "core/game_manager.h"
@@ -29,10 +28,11 @@
 #include "scene/field_tuning.h"
 #include "ship/ship_controller.h"
 #include "support/scene_fixture.h"
+#include "support/temp_data_dir.h"
 
 // A ship whose strength the test sets; it has no guns, so starting the game fires nothing.
 class TestShip : public ShipController {
-public:
+  public:
     void StartGame() override {}
     void SetStrength(int32_t fireRate, int32_t damage) {
         SetCurrentBaseFireRate(fireRate);
@@ -41,13 +41,15 @@ public:
 };
 
 class BlockFieldTest : public SceneTest {
-protected:
-    ~BlockFieldTest() override { scene.Load([](platform::Scene&) {}); }
+  protected:
+    ~BlockFieldTest() override {
+        scene.Load([](platform::Scene&) {});
+    }
 
     struct Options {
         float halfHeight = 3;
-        std::vector<float> rowHeights;  // one row per entry, at the view's left edge
-        float difficulty = 1;           // constant difficulty factor
+        std::vector<float> rowHeights;   // one row per entry, at the view's left edge
+        float difficulty = 1;            // constant difficulty factor
         int32_t healthMultiplier = 500;  // base health = DPS × difficulty × this; 500 keeps the drawn
                                          // low, base and high values apart
     };
@@ -69,10 +71,10 @@ protected:
             pool = &BuildEffectPool(s, templates);
 
             sound = &s.CreateObject("Sound").AddComponent<SoundController>();
-            for (auto [name, text] : {std::pair{SoundClipName::Shoot, "shoot"},
-                                      std::pair{SoundClipName::BlockExplode, "block"}})
-                sound->sounds.push_back({name, {std::make_shared<const platform::AudioClip>(
-                                                   text, std::vector<int16_t>(4410))}});
+            for (auto [name, text] :
+                 {std::pair{SoundClipName::Shoot, "shoot"}, std::pair{SoundClipName::BlockExplode, "block"}})
+                sound->sounds.push_back(
+                    {name, {std::make_shared<const platform::AudioClip>(text, std::vector<int16_t>(4410))}});
             sound->audioSourceTemplate = [](platform::Scene& sc) -> platform::GameObject& {
                 platform::GameObject& o = sc.CreateObject("AudioSource");
                 o.AddComponent<platform::AudioSource>();

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "blocks/block_field.h"
 #include "blocks/block_health.h"
 #include "platform/random.h"
-#include "blocks/block_field.h"
 
 using platform::Vec3;
 
@@ -52,7 +52,7 @@ uint64_t FindSeed(int count, Wanted wanted) {
 }
 
 class RowTest : public BlockFieldTest {
-protected:
+  protected:
     std::vector<int64_t> MaxHealths(const BlocksMaker& row) const {
         std::vector<int64_t> hp;
         for (const BlockController* b : row.Blocks()) hp.push_back(static_cast<int64_t>(b->MaxHealth()));
@@ -90,9 +90,8 @@ TEST_F(RowTest, EverySetupHasOneBlockAtMostTheBaseAndAtMostOneLowBlock) {
 
 TEST_F(RowTest, NoDrawBelowPointFourSetsOneRandomBlockBackToTheBase) {
     // The block set back had drawn a high value (r < 0.7).
-    uint64_t seed = FindSeed(4, [](const Draws& d) {
-        return d.ensured >= 0 && d.r[static_cast<size_t>(d.ensured)] < 0.7f;
-    });
+    uint64_t seed = FindSeed(
+        4, [](const Draws& d) { return d.ensured >= 0 && d.r[static_cast<size_t>(d.ensured)] < 0.7f; });
     Draws d = Replay(seed, 4, kBase);
     Build({.rowHeights = {0}, .difficulty = 3});
     SetupSeeded(*rows[0], seed);
@@ -101,8 +100,10 @@ TEST_F(RowTest, NoDrawBelowPointFourSetsOneRandomBlockBackToTheBase) {
     EXPECT_EQ(rows[0]->Blocks()[static_cast<size_t>(d.ensured)]->Health(), kBase);
     for (size_t i = 0; i < hp.size(); ++i) {
         if (static_cast<int>(i) == d.ensured) continue;
-        if (d.r[i] < 0.7f) EXPECT_TRUE(IsHigh(hp[i])) << i;
-        else EXPECT_EQ(hp[i], kBase) << i;
+        if (d.r[i] < 0.7f)
+            EXPECT_TRUE(IsHigh(hp[i])) << i;
+        else
+            EXPECT_EQ(hp[i], kBase) << i;
     }
 }
 
@@ -120,9 +121,8 @@ TEST_F(RowTest, FirstBlockBelowPointFourTakesTheLowValueAndNothingIsSetBack) {
 }
 
 TEST_F(RowTest, OfTwoBlocksBelowPointFourTheFirstIsLowTheSecondHigh) {
-    uint64_t seed = FindSeed(4, [](const Draws& d) {
-        return std::ranges::count_if(d.r, [](float r) { return r < 0.4f; }) == 2;
-    });
+    uint64_t seed = FindSeed(
+        4, [](const Draws& d) { return std::ranges::count_if(d.r, [](float r) { return r < 0.4f; }) == 2; });
     Draws d = Replay(seed, 4, kBase);
     Build({.rowHeights = {0}, .difficulty = 3});
     SetupSeeded(*rows[0], seed);
@@ -143,7 +143,8 @@ TEST_F(RowTest, BlocksFillTheViewSideBySideFromTheLeftEdge) {
         const BlockController& b = *rows[0]->Blocks()[i];
         EXPECT_TRUE(b.gameObject().ActiveSelf());
         EXPECT_EQ(b.CurrentIndex(), static_cast<int>(i));
-        EXPECT_NEAR(b.gameObject().GetComponent<platform::SpriteRenderer>()->BoundsSize().x, 3.375f / 4, 1e-5);
+        EXPECT_NEAR(b.gameObject().GetComponent<platform::SpriteRenderer>()->BoundsSize().x, 3.375f / 4,
+                    1e-5);
         EXPECT_NEAR(b.transform().Position().x, -1.6875f + (static_cast<float>(i) + 0.5f) * 3.375f / 4, 1e-5);
         EXPECT_FLOAT_EQ(b.transform().Position().y, 1);
     }
@@ -175,7 +176,7 @@ TEST_F(RowTest, RecycledRowSetsUpItsOwnBlocksAgainWithTheBaseOfItsMoment) {
     ship->SetStrength(2, 1);          // ...and double the ship's base DPS: base 3000 from now on
     Step(10);                         // passes the line at -3.5
     EXPECT_GT(rows[0]->transform().localPosition.y, 8);
-    EXPECT_EQ(rows[0]->Blocks(), before);  // the same block objects...
+    EXPECT_EQ(rows[0]->Blocks(), before);         // the same block objects...
     EXPECT_EQ(scene.ObjectCount(), objects + 1);  // ...and no new ones (the one new object is the bullet)
     std::vector<int64_t> hp = MaxHealths(*rows[0]);
     EXPECT_TRUE(std::ranges::any_of(hp, [](int64_t h) { return h <= 3000; }));
@@ -198,7 +199,7 @@ TEST_F(RowTest, FifthBlockIsMadeOnceAtTheNextResetAndAllFiveShareTheWidth) {
     ASSERT_EQ(rows[0]->Blocks().size(), 5u);
     EXPECT_EQ(rows[1]->Blocks().size(), 4u);
     EXPECT_EQ(scene.ObjectCount(), objects + perBlock);  // one new block
-    float width = 3.375f / 5;  // the extents change only when the widening ends
+    float width = 3.375f / 5;                            // the extents change only when the widening ends
     for (size_t i = 0; i < 5; ++i) {
         const BlockController& b = *rows[0]->Blocks()[i];
         EXPECT_EQ(b.CurrentIndex(), static_cast<int>(i));
@@ -217,7 +218,8 @@ TEST_F(RowTest, AfterTheWideningRowsOutOfViewAreReLaidWhereTheyStandAndRowsInVie
     // Viewport y of a row at y in the final view (half-height 4) is (y + 4) / 8.
     // At 4.08 the viewport y is the float nearest 1.01, which is not below 1.01 as a float.
     // (Rows below the opening's recycle line at -3.5 cannot stand still, so none is placed there.)
-    const std::vector<Case> cases{{10, true}, {4.09f, true}, {4.08f, true}, {4.07f, false}, {0, false}, {-3.45f, false}};
+    const std::vector<Case> cases{{10, true},     {4.09f, true}, {4.08f, true},
+                                  {4.07f, false}, {0, false},    {-3.45f, false}};
     std::vector<float> heights;
     for (const Case& c : cases) heights.push_back(c.y);
     Build({.halfHeight = 3, .rowHeights = heights});

@@ -1,17 +1,17 @@
 // Explosion effects: the wave's visuals over its lifetime and its return to the pool, the burst's
 // lifetime, effects keeping their place in the scrolling field, and the particle sensor's sound.
+#include "blocks/block_field.h"
 #include "blocks/explosion_controller.h"
 #include "blocks/explosion_wave_controller.h"
 #include "blocks/particle_spawn_sensor.h"
 #include "platform/particles.h"
-#include "blocks/block_field.h"
 
 using platform::Vec3;
 
 namespace {
 
 class ExplosionTest : public BlockFieldTest {
-protected:
+  protected:
     void SetUp() override { Build({}); }
 };
 

@@ -1,11 +1,11 @@
+#include "core/game_manager.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <regex>
 
-#include "support/temp_data_dir.h"
-#include "core/game_manager.h"
 #include "online/highscore_controller.h"
 #include "persistence/data_manager.h"
 #include "platform/camera.h"
@@ -16,6 +16,7 @@
 #include "progression/score_controller.h"
 #include "ship/ship_controller.h"
 #include "support/scene_fixture.h"
+#include "support/temp_data_dir.h"
 
 using namespace platform;
 
@@ -23,8 +24,7 @@ namespace {
 // A hub with a camera, a save store in a fresh folder, the score keeper, the two end screens and
 // two ships, and no rows.
 class GameManagerTest : public SceneTest {
-protected:
-
+  protected:
     void Build(float halfHeight = 3, const std::string& userId = "") {
         if (!userId.empty()) {
             TALMO::Data seed;
@@ -70,7 +70,8 @@ TEST_F(GameManagerTest, NewRecordGetsAPlayerIdBeforeTheFirstFrameAndIsSaved) {
     EXPECT_TRUE(TALMO::DataManager::StoredData().userId.empty());
     Step();
     const std::string id = TALMO::DataManager::StoredData().userId;
-    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}")));
+    EXPECT_TRUE(
+        std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}")));
     // The id survives a reload of the scene: it was written out.
     scene.RequestReload();
     Step();
@@ -158,7 +159,8 @@ TEST(UpgradePriceTest, GrowsWithTheSquareOfTheNextLevel) {
         uint16_t level;
         double price;
     } cases[] = {{0, 130 * 1.61}, {1, 260 * (2 * 1.61)}, {9, 1300 * (10 * 1.61)}, {65535, 0}};
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(GameManager::PointsNeededForUpgrade(c.level), c.price) << c.level;
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(GameManager::PointsNeededForUpgrade(c.level), c.price) << c.level;
 }
 
 TEST_F(GameManagerTest, SelectingAShipHidesThePreviousOne) {

@@ -1,3 +1,5 @@
+#include "persistence/data_manager.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -6,7 +8,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "persistence/data_manager.h"
 #include "persistence_fixture.h"
 #include "platform/log.h"
 
@@ -183,7 +184,7 @@ TEST_F(PersistenceTest, LeftoverTwinIsPromotedOnlyWhenComplete) {
         const char* what;
         const std::string* file;  // null: no data.dat
         std::string twin;
-        int32_t expectedGames;    // 0: the defaults
+        int32_t expectedGames;  // 0: the defaults
     } cases[] = {
         {"complete twin replaces the file", &one, two, 2},
         {"torn twin is dropped, the file is read", &one, torn, 1},
@@ -357,6 +358,8 @@ TEST(SaveKeyTest, AnOverrideMustBeEighteenHexDigits) {
         EXPECT_EQ(settings::SaveFileKey(), c.expected);
         EXPECT_EQ(log.Count(LogLevel::Warning), c.expected == builtIn ? 1 : 0);
     }
-    if (previous) ::setenv("BLOCKFALL_SAVE_KEY", previous->c_str(), 1);
-    else ::unsetenv("BLOCKFALL_SAVE_KEY");
+    if (previous)
+        ::setenv("BLOCKFALL_SAVE_KEY", previous->c_str(), 1);
+    else
+        ::unsetenv("BLOCKFALL_SAVE_KEY");
 }

@@ -8,14 +8,14 @@
 #include <memory>
 #include <string>
 
-#include "support/temp_data_dir.h"
 #include "persistence/data_manager.h"
 #include "platform/scene.h"
 #include "platform/storage.h"
 #include "settings.h"
+#include "support/temp_data_dir.h"
 
 class PersistenceTest : public ::testing::Test {
-protected:
+  protected:
     ~PersistenceTest() override { scene.reset(); }
 
     // A new scene holding one store (so one load), the way a scene reload makes it.

@@ -1,11 +1,12 @@
 // Audio sources on the headless device: timing on the game clock, looping, stopping, and routing to
 // an installed device.
+#include "platform/audio.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "platform/audio.h"
 #include "support/scene_fixture.h"
 
 using platform::AudioClip;
@@ -16,11 +17,12 @@ namespace {
 constexpr float Frame = 1.0f / 16.0f;  // exact in binary, so pass boundaries land on frames
 
 std::shared_ptr<const AudioClip> ClipOf(float seconds) {
-    return std::make_shared<const AudioClip>("test", std::vector<int16_t>(static_cast<size_t>(seconds * AudioClip::SampleRate)));
+    return std::make_shared<const AudioClip>(
+        "test", std::vector<int16_t>(static_cast<size_t>(seconds * AudioClip::SampleRate)));
 }
 
 class AudioSourceTest : public SceneTest {
-protected:
+  protected:
     AudioSource& MakeSource(float clipSeconds = 0.25f) {
         AudioSource& source = scene.CreateObject("source").AddComponent<AudioSource>();
         source.clip = ClipOf(clipSeconds);
@@ -84,7 +86,7 @@ TEST_F(AudioSourceTest, InactiveSourcesDoNotPlayAndDeactivationStops) {
 
 // Counts what reaches it; plays nothing.
 class RecordingDevice : public platform::AudioDevice {
-public:
+  public:
     void Play(AudioSource& source) override { ++plays, AcquireVoice(source); }
     void Stop(AudioSource&) override { ++stops; }
     bool IsPlaying(const AudioSource& source) const override { return VoiceOf(source) >= 0; }

@@ -1,11 +1,12 @@
 #include "platform/camera.h"
+
 #include "support/scene_fixture.h"
 
 using namespace platform;
 
 namespace {
 class CameraTest : public SceneTest {
-protected:
+  protected:
     Camera& MakeCamera(float halfHeight) {
         scene.Load([&](Scene& s) {
             GameObject& o = s.CreateObject("camera");

@@ -12,7 +12,7 @@ namespace {
 
 // Records where its object stood when it was activated.
 class ActivationProbe : public Component {
-public:
+  public:
     std::vector<Vec3> activatedAt;
     void OnEnable() override { activatedAt.push_back(transform().Position()); }
 };
@@ -26,7 +26,7 @@ EffectTemplate ProbeEffect(const char* name) {
 }
 
 class EffectsTest : public SceneTest {
-protected:
+  protected:
     EffectsTest() {
         scene.Load([this](Scene& s) { pool = &s.CreateObject("Effects").AddComponent<EffectPool>(); });
     }
@@ -76,7 +76,8 @@ TEST_F(EffectsTest, ForeignObjectIsRefusedWithAWarning) {
     GameObject& stranger = scene.CreateObject("stranger");
     pool->Despawn(stranger);
     EXPECT_TRUE(stranger.ActiveSelf());
-    EXPECT_EQ(log.Count(LogLevel::Warning, "EffectPool: stranger is not one of this pool's effects", true), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "EffectPool: stranger is not one of this pool's effects", true),
+              1);
 }
 
 TEST_F(EffectsTest, BurstEmitsWhenActivatedFliesOutwardsAndDiesAfterItsLifetime) {

@@ -7,7 +7,7 @@ using namespace platform;
 
 namespace {
 class ContactLog : public Component {
-public:
+  public:
     std::vector<std::string> hits;
     bool deactivateOther = false;
     void OnContactBegin(GameObject& other) override {
@@ -17,7 +17,7 @@ public:
 };
 
 class PhysicsTest : public SceneTest {
-protected:
+  protected:
     GameObject& Body(const char* name, BodyType type, Vec3 at, Vec2 size = {1, 1}) {
         GameObject& o = scene.CreateObject(name);
         o.transform.localPosition = at;
@@ -57,7 +57,7 @@ TEST_F(PhysicsTest, ObjectDeactivatedByAnEarlierContactIsSkippedByTheLaterOnes) 
     bullet->transform.localPosition = {0, 0, 0};  // overlaps both blocks at once
     Step();
     EXPECT_EQ(LogOf(*a).hits.size() + LogOf(*b).hits.size(), 2u);  // both blocks are told...
-    EXPECT_EQ(LogOf(*bullet).hits.size(), 1u);  // ...the bullet only by the first event
+    EXPECT_EQ(LogOf(*bullet).hits.size(), 1u);                     // ...the bullet only by the first event
     EXPECT_FALSE(bullet->ActiveSelf());
 }
 

@@ -15,7 +15,7 @@ std::vector<std::string>* journal = nullptr;
 
 // Writes every hook it receives to the journal.
 class Recorder : public Component {
-public:
+  public:
     std::string id;
     explicit Recorder(std::string name) : id(std::move(name)) {}
     void Awake() override { journal->push_back(id + ".Awake"); }
@@ -26,7 +26,7 @@ public:
 };
 
 class HookTest : public SceneTest {
-protected:
+  protected:
     HookTest() { journal = &lines; }
     ~HookTest() override { journal = nullptr; }
     std::vector<std::string> lines;
@@ -75,7 +75,7 @@ TEST_F(HookTest, DeactivatingAParentDisablesChildrenAndActivatingRestoresThem) {
 namespace {
 // Turns its object straight back on from its deactivated hook, once.
 class Reviver : public Recorder {
-public:
+  public:
     using Recorder::Recorder;
     bool revive = true;
     void OnDisable() override {
@@ -105,7 +105,7 @@ TEST_F(HookTest, ObjectReactivatedFromItsDeactivatedHookLeavesItsOtherComponents
 namespace {
 // Instantiates a recorder from its own Update once, mid-frame.
 class Spawner : public Component {
-public:
+  public:
     void Update() override {
         if (done) return;
         done = true;
@@ -129,7 +129,7 @@ TEST_F(HookTest, ObjectCreatedMidFrameTakesPartFromTheNextFrame) {
 
 namespace {
 class Waiter : public Component {
-public:
+  public:
     std::vector<long> frames;  // frame counts at which the routine ran a step
     bool finished = false;
     Routine Frames(int n) {
@@ -177,8 +177,8 @@ TEST_F(SceneTest, WaitOfSecondsEndsOnTheFrameWhoseTimesAddUpToIt) {
         float dt, seconds;
         long frame;
     };
-    for (Case c : {Case{0.02f, 0.5f, 25}, Case{0.02f, 1.0f, 50}, Case{0.1f, 0.3f, 3}, Case{1.0f / 60, 0.5f, 30},
-                   Case{0.05f, 0.6f, 12}, Case{1.0f / 30, 2.0f, 60}}) {
+    for (Case c : {Case{0.02f, 0.5f, 25}, Case{0.02f, 1.0f, 50}, Case{0.1f, 0.3f, 3},
+                   Case{1.0f / 60, 0.5f, 30}, Case{0.05f, 0.6f, 12}, Case{1.0f / 30, 2.0f, 60}}) {
         Time::Reset();
         Waiter* w = nullptr;
         scene.Load([&](Scene& s) { w = &s.CreateObject("w").AddComponent<Waiter>(); });
@@ -215,7 +215,7 @@ TEST_F(SceneTest, RoutineDiesForGoodWithItsObject) {
 namespace {
 // A routine that deactivates its own object between two waits.
 class SelfStopper : public Component {
-public:
+  public:
     int after = 0;
     Routine Run() {
         co_await NextFrame{};
@@ -306,7 +306,7 @@ TEST_F(SceneTest, TransformChainsPositionRotationAndScale) {
 namespace {
 // Throws from its hook and from its routine, the way a failed save would.
 class Thrower : public Component {
-public:
+  public:
     int updates = 0;
     void Update() override {
         ++updates;
@@ -318,7 +318,7 @@ public:
     }
 };
 class Counter : public Component {
-public:
+  public:
     int updates = 0;
     void Update() override { ++updates; }
 };

@@ -1,3 +1,5 @@
+#include "platform/storage.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -6,8 +8,6 @@
 #include <optional>
 #include <system_error>
 
-#include "platform/storage.h"
-
 namespace fs = std::filesystem;
 using namespace platform;
 
@@ -15,24 +15,28 @@ namespace {
 
 // Sets (or, with nullopt, removes) an environment variable while it lives.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, std::optional<std::string> value) : name(name) {
         if (const char* old = std::getenv(name)) previous = old;
-        if (value) ::setenv(name, value->c_str(), 1);
-        else ::unsetenv(name);
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
     }
     ~ScopedEnv() {
-        if (previous) ::setenv(name, previous->c_str(), 1);
-        else ::unsetenv(name);
+        if (previous)
+            ::setenv(name, previous->c_str(), 1);
+        else
+            ::unsetenv(name);
     }
 
-private:
+  private:
     const char* name;
     std::optional<std::string> previous;
 };
 
 class StorageTest : public ::testing::Test {
-protected:
+  protected:
     StorageTest() {
         std::string pattern = (fs::temp_directory_path() / "blockfall-storage-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");

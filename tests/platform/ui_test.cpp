@@ -1,9 +1,10 @@
+#include "platform/ui.h"
+
 #include <string>
 #include <vector>
 
 #include "platform/font.h"
 #include "platform/input.h"
-#include "platform/ui.h"
 #include "support/scene_fixture.h"
 
 using namespace platform;
@@ -47,7 +48,8 @@ TEST_F(UITest, PlacementHangsFromTheCanvasOrTheNearestElementAndComposesScale) {
         // A plain object between two elements takes no part in the placement.
         GameObject& plain = s.CreateObject("plain", &slotObject.transform);
         plain.transform.localScale = {9, 9, 1};
-        skipped = &AddRectTransform(s.CreateObject("inner", &plain.transform), {0, 0}, {0, 0}, {0, 0}, {4, 4});
+        skipped =
+            &AddRectTransform(s.CreateObject("inner", &plain.transform), {0, 0}, {0, 0}, {0, 0}, {4, 4});
     });
     ExpectRect(top->CanvasRect(), {550, 980}, {650, 1030});
     EXPECT_EQ(top->ParentElement(), nullptr);
@@ -93,7 +95,8 @@ TEST_F(UITest, SizeTagsSplitTheTextIntoRunsAndOtherMarkupStaysLiteral) {
     const std::vector<Case> cases{
         {"plain", {{"plain", 48, 0}}},
         {"<size=80>12</size>K", {{"12", 80, 0}, {"K", 48, 0}}},
-        {"a<size=20>b<size=10.5>c</size>d</size>e", {{"a", 48, 0}, {"b", 20, 0}, {"c", 10.5f, 0}, {"d", 20, 0}, {"e", 48, 0}}},
+        {"a<size=20>b<size=10.5>c</size>d</size>e",
+         {{"a", 48, 0}, {"b", 20, 0}, {"c", 10.5f, 0}, {"d", 20, 0}, {"e", 48, 0}}},
         {"<size=70>top\nbottom", {{"top", 70, 0}, {"bottom", 70, 1}}},
         {"<size=abc>x", {{"<size=abc>x", 48, 0}}},
         {"<size=-3>x", {{"<size=-3>x", 48, 0}}},

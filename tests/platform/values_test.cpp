@@ -17,8 +17,8 @@ TEST(CurveTest, EvaluatesHermiteSegmentsAndClampsOutside) {
         const AnimationCurve& curve;
         float t, expected;
     } cases[] = {
-        {line, -5, 1}, {line, 0, 1}, {line, 5, 11}, {line, 10, 21}, {line, 50, 21},
-        {ease, 0.5f, 0.5f}, {ease, 0.25f, 0.15625f},  // smoothstep with flat tangents
+        {line, -5, 1},  {line, 0, 1},       {line, 5, 11},           {line, 10, 21},
+        {line, 50, 21}, {ease, 0.5f, 0.5f}, {ease, 0.25f, 0.15625f},  // smoothstep with flat tangents
     };
     for (const Case& c : cases) EXPECT_NEAR(c.curve.Evaluate(c.t), c.expected, 1e-5) << c.t;
     EXPECT_EQ(AnimationCurve{}.Evaluate(3), 0);

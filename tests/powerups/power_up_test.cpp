@@ -30,7 +30,10 @@ TEST_F(PowerUpTest, EachDrawShowsOrHidesThePickupWithARandomPlaceAndPowerAndItsI
         int kind = Random::Range(0, 3);
 
         Random::Seed(seed);
-        if (seed == 1) spawner.Setup(*gm); else spawner.Pickup()->Setup(*gm);
+        if (seed == 1)
+            spawner.Setup(*gm);
+        else
+            spawner.Pickup()->Setup(*gm);
         PowerUp& pickup = *spawner.Pickup();
         ASSERT_EQ(pickup.gameObject().ActiveSelf(), shows);
         ASSERT_EQ(pickup.gameObject().GetComponent<SpriteRenderer>()->Enabled(), shows);
@@ -41,7 +44,9 @@ TEST_F(PowerUpTest, EachDrawShowsOrHidesThePickupWithARandomPlaceAndPowerAndItsI
         EXPECT_GE(worldX, view.LeftScreenMargin().x + w - 1e-5f);
         EXPECT_LE(worldX, view.RightScreenMargin().x - w + 1e-5f);
         const Power& power = *pickup.CurrentPower();
-        const std::type_info& expected = kind == 1 ? typeid(FireRate) : kind == 2 ? typeid(MultiShot) : typeid(Damage);
+        const std::type_info& expected = kind == 1   ? typeid(FireRate)
+                                         : kind == 2 ? typeid(MultiShot)
+                                                     : typeid(Damage);
         EXPECT_EQ(typeid(power), expected);
         EXPECT_EQ(pickup.gameObject().GetComponent<SpriteRenderer>()->sprite.image,
                   gm->GetPowerUpIcons()[static_cast<size_t>(power.IconIndex())].image);

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_data_dir.h"
 #include "core/game_manager.h"
 #include "persistence/data_manager.h"
 #include "platform/camera.h"
@@ -28,13 +27,14 @@
 #include "scene/sound_clips.h"
 #include "ship/ship_controller.h"
 #include "support/scene_fixture.h"
+#include "support/temp_data_dir.h"
 
 // Ticks the spawners that have been set up every frame, as the hub does once a game has started.
 class SpawnerTicker : public platform::Component {
-public:
+  public:
     std::vector<PowerupMaker*> spawners;
 
-protected:
+  protected:
     void Update() override {
         for (PowerupMaker* s : spawners)
             if (s->Pickup()) s->SelfUpdate();
@@ -42,8 +42,10 @@ protected:
 };
 
 class PowerUpTest : public SceneTest {
-protected:
-    ~PowerUpTest() override { scene.Load([](platform::Scene&) {}); }
+  protected:
+    ~PowerUpTest() override {
+        scene.Load([](platform::Scene&) {});
+    }
 
     void Build(const std::vector<float>& rowHeights = {2}) {
         scene.Load([&](platform::Scene& s) {

@@ -7,7 +7,7 @@ using namespace platform;
 
 namespace {
 class PowerStripTest : public PowerUpTest {
-protected:
+  protected:
     void SetUp() override {
         Build();
         strip->Setup(queue);
@@ -54,8 +54,10 @@ TEST_F(PowerStripTest, StartsEmptyAndShowsEachGainTwoFramesLater) {
 
 TEST_F(PowerStripTest, MorePowersThanSlotsShowTheFrontOfTheQueue) {
     for (int i = 0; i < 7; ++i) {
-        if (i % 2) Push(std::make_unique<Damage>());
-        else Push(std::make_unique<MultiShot>());
+        if (i % 2)
+            Push(std::make_unique<Damage>());
+        else
+            Push(std::make_unique<MultiShot>());
     }
     Step(2);
     EXPECT_EQ(Shown(), (std::vector<int>{2, 0, 2, 0, 2}));

@@ -1,10 +1,11 @@
+#include "presentation/camera_shake.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "platform/random.h"
 #include "platform/time.h"
-#include "presentation/camera_shake.h"
 #include "support/scene_fixture.h"
 
 using namespace platform;
@@ -13,7 +14,7 @@ namespace {
 // A camera-like object whose rest position is off the origin, so a shake's x (the sine term alone)
 // never equals it.
 class CameraShakeTest : public SceneTest {
-protected:
+  protected:
     void SetUp() override {
         scene.Load([&](Scene& s) {
             GameObject& cam = s.CreateObject("Main Camera");

@@ -1,5 +1,7 @@
 // The sound controller and its pool of audio sources, on the headless audio device (sources play for
 // their clip's length on the game clock).
+#include "presentation/sound_controller.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,14 +10,12 @@
 #include <string>
 #include <vector>
 
-
-#include "support/temp_data_dir.h"
 #include "persistence/data_manager.h"
 #include "platform/log.h"
 #include "platform/storage.h"
-#include "presentation/sound_controller.h"
 #include "scene/sound_clips.h"
 #include "support/scene_fixture.h"
+#include "support/temp_data_dir.h"
 
 using platform::AudioClip;
 using platform::AudioSource;
@@ -25,16 +25,20 @@ using ClipRef = std::shared_ptr<const AudioClip>;
 namespace {
 
 constexpr float Frame = 1.0f / 16.0f;  // exact in binary, so clip ends land on frames
-constexpr const char* ResizeWarning = "Audio Internal Cache Resized! Use a bigger initial size to avoid resizing during game";
+constexpr const char* ResizeWarning =
+    "Audio Internal Cache Resized! Use a bigger initial size to avoid resizing during game";
 constexpr const char* ForeignWarning = "Tried to return to cache an foreign item!";
 
 ClipRef ClipOf(const std::string& name, float seconds) {
-    return std::make_shared<const AudioClip>(name, std::vector<int16_t>(static_cast<size_t>(seconds * AudioClip::SampleRate)));
+    return std::make_shared<const AudioClip>(
+        name, std::vector<int16_t>(static_cast<size_t>(seconds * AudioClip::SampleRate)));
 }
 
 class SoundControllerTest : public SceneTest {
-protected:
-    ~SoundControllerTest() override { scene.Load([](platform::Scene&) {}); }
+  protected:
+    ~SoundControllerTest() override {
+        scene.Load([](platform::Scene&) {});
+    }
 
     // A store and a controller with the given clips (quarter-second clips unless told otherwise).
     SoundController& Build(std::vector<AudioClipDictionary> sounds, int32_t poolSize = 15) {
@@ -122,7 +126,8 @@ TEST_F(SoundControllerTest, FinishedOneShotIsIdleInTheNextFrameAndInactive) {
 }
 
 TEST_F(SoundControllerTest, OneShotsEndingInTheSameFrameAreAllCollected) {
-    Build({{SoundClipName::Shoot, {ClipOf("short", 0.125f)}}, {SoundClipName::Click, {ClipOf("long", 0.5f)}}});
+    Build(
+        {{SoundClipName::Shoot, {ClipOf("short", 0.125f)}}, {SoundClipName::Click, {ClipOf("long", 0.5f)}}});
     // Interleaved so that removals happen in the middle of the list.
     for (int i = 0; i < 3; ++i) {
         controller->Play(SoundClipName::Shoot);
@@ -144,14 +149,16 @@ TEST_F(SoundControllerTest, OfOneShotsEndingTogetherTheFirstStartedIsHandedOutNe
         controller->Play(name);
     std::vector<AudioSource*> started = controller->ActiveSources();
     Step(2, Frame);  // the short one ends in the middle of the list
-    ASSERT_EQ(controller->ActiveSources(), (std::vector<AudioSource*>{started[0], started[1], started[3], started[4]}));
+    ASSERT_EQ(controller->ActiveSources(),
+              (std::vector<AudioSource*>{started[0], started[1], started[3], started[4]}));
     Step(2, Frame);  // both medium ones end: returned last-started first
     controller->Play(SoundClipName::Shoot);
     EXPECT_EQ(controller->ActiveSources().back(), started[3]);
 }
 
 TEST_F(SoundControllerTest, PicksAmongClipsUniformlyAndAlwaysTheOnlyOne) {
-    ClipRef a = ClipOf("a", 0.03f), b = ClipOf("b", 0.03f), c = ClipOf("c", 0.03f), only = ClipOf("only", 0.03f);
+    ClipRef a = ClipOf("a", 0.03f), b = ClipOf("b", 0.03f), c = ClipOf("c", 0.03f),
+            only = ClipOf("only", 0.03f);
     Build({{SoundClipName::Shoot, {a, b, c}}, {SoundClipName::PowerUp, {only}}});
     std::map<std::string, int> picked;
     constexpr int plays = 900;

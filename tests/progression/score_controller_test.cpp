@@ -1,12 +1,13 @@
+#include "progression/score_controller.h"
+
 #include <filesystem>
 #include <string>
 
-#include "support/temp_data_dir.h"
 #include "persistence/data_manager.h"
 #include "platform/storage.h"
 #include "platform/ui.h"
-#include "progression/score_controller.h"
 #include "support/scene_fixture.h"
+#include "support/temp_data_dir.h"
 
 using namespace platform;
 using TALMO::Data;
@@ -15,8 +16,7 @@ using TALMO::DataManager;
 namespace {
 // A save store in a fresh folder and the score keeper with its label and (inactive) new-best marker.
 class ScoreControllerTest : public SceneTest {
-protected:
-
+  protected:
     // A fresh scene (a new game) whose stored record starts as given.
     void Build(const Data& stored) {
         scene.Load([&](Scene& s) {
@@ -88,11 +88,11 @@ TEST_F(ScoreControllerTest, SaveScoreBanksTheGameAndWritesTheRecord) {
         bool unlocked;
     };
     const Case cases[] = {
-        {0, 100000, false, 100000, false},      // exactly the threshold does not unlock
-        {0, 100000.5, false, 100000.5, true},   // anything above does
-        {200000, 150000, false, 200000, false}, // not a new best: no unlock, the best stays
-        {150000, 150000, false, 150000, false}, // equal is not a new best
-        {0, 0, true, 0, false},                 // a game of nothing still counts and ends the first run
+        {0, 100000, false, 100000, false},       // exactly the threshold does not unlock
+        {0, 100000.5, false, 100000.5, true},    // anything above does
+        {200000, 150000, false, 200000, false},  // not a new best: no unlock, the best stays
+        {150000, 150000, false, 150000, false},  // equal is not a new best
+        {0, 0, true, 0, false},                  // a game of nothing still counts and ends the first run
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.points);

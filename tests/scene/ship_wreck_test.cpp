@@ -1,29 +1,32 @@
 // The ship's explosion as seen: a ship that leaves a running game leaves sparks and a ring behind;
 // the spare ships the hangar hides before any game leave nothing.
+#include "scene/ship_wreck.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "support/temp_data_dir.h"
 #include "core/game_manager.h"
 #include "platform/effect_pool.h"
 #include "platform/storage.h"
 #include "scene/game_scene.h"
-#include "scene/ship_wreck.h"
 #include "ship/ship_controller.h"
 #include "support/scene_fixture.h"
+#include "support/temp_data_dir.h"
 
 namespace {
 
 class ShipWreckTest : public SceneTest {
-protected:
+  protected:
     ShipWreckTest() {
         scene.Load(BuildGameScene);
         Step(2);
         gm = scene.FindObjectOfType<GameManager>();
     }
-    ~ShipWreckTest() override { scene.Load([](platform::Scene&) {}); }
+    ~ShipWreckTest() override {
+        scene.Load([](platform::Scene&) {});
+    }
     ShipWreck& WreckOf(ShipController& ship) { return *ship.gameObject().GetComponent<ShipWreck>(); }
 
     TempDataDir dataDir{"wreck"};

@@ -1,12 +1,12 @@
 // The synthesized sound effects: every name has its clips, each of a sensible length and level, starting
 // and ending at rest.
+#include "scene/sound_clips.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <set>
-
-#include "scene/sound_clips.h"
 
 namespace {
 
@@ -16,16 +16,15 @@ TEST(SoundClips, EveryNameHasItsClips) {
         size_t variants;
         float minSeconds, maxSeconds;
     } cases[] = {
-        {SoundClipName::Shoot, 3, 0.06f, 0.09f},
-        {SoundClipName::BlockExplode, 3, 0.2f, 0.3f},
-        {SoundClipName::ShipExplode, 1, 0.8f, 1.2f},
-        {SoundClipName::Click, 1, 0.02f, 0.04f},
+        {SoundClipName::Shoot, 3, 0.06f, 0.09f},     {SoundClipName::BlockExplode, 3, 0.2f, 0.3f},
+        {SoundClipName::ShipExplode, 1, 0.8f, 1.2f}, {SoundClipName::Click, 1, 0.02f, 0.04f},
         {SoundClipName::PowerUp, 1, 0.25f, 0.35f},
     };
     std::vector<AudioClipDictionary> table = MakeSoundClips();
     ASSERT_EQ(table.size(), std::size(cases));
     for (const Case& c : cases) {
-        auto entry = std::find_if(table.begin(), table.end(), [&](const AudioClipDictionary& e) { return e.name == c.name; });
+        auto entry = std::find_if(table.begin(), table.end(),
+                                  [&](const AudioClipDictionary& e) { return e.name == c.name; });
         ASSERT_NE(entry, table.end()) << static_cast<int>(c.name);
         ASSERT_EQ(entry->audio.size(), c.variants) << static_cast<int>(c.name);
         std::set<std::vector<int16_t>> distinct;
@@ -38,7 +37,7 @@ TEST(SoundClips, EveryNameHasItsClips) {
             EXPECT_EQ(s.back(), 0);
             int peak = 0;
             for (int16_t v : s) peak = std::max(peak, std::abs(static_cast<int>(v)));
-            EXPECT_GT(peak, 32767 / 8);  // audible
+            EXPECT_GT(peak, 32767 / 8);      // audible
             EXPECT_LT(peak, 32767 * 3 / 4);  // with headroom for several at once
             distinct.insert(s);
         }

@@ -1,8 +1,9 @@
 // The SDL mixer device on SDL's dummy driver (no sound card needed), and its silent fallback.
 // Mixing runs on SDL's audio thread in real time, so the waits here are bounded polls.
-#include <gtest/gtest.h>
+#include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
@@ -11,7 +12,6 @@
 #include <vector>
 
 #include "platform/log.h"
-#include "platform/sdl/sdl_audio.h"
 #include "support/scene_fixture.h"
 
 using platform::AudioClip;
@@ -21,7 +21,8 @@ namespace {
 
 std::shared_ptr<const AudioClip> Tone(float seconds) {
     std::vector<int16_t> samples(static_cast<size_t>(seconds * AudioClip::SampleRate));
-    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>((i / 50) % 2 ? 3000 : -3000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>((i / 50) % 2 ? 3000 : -3000);
     return std::make_shared<const AudioClip>("tone", std::move(samples));
 }
 
@@ -38,7 +39,7 @@ bool WaitUntil(F done, Uint32 limitMs = 3000) {
 
 // Sets SDL_AUDIODRIVER while it lives.
 class AudioDriver {
-public:
+  public:
     explicit AudioDriver(const char* name) {
         if (const char* old = std::getenv("SDL_AUDIODRIVER")) previous = old;
         setenv("SDL_AUDIODRIVER", name, 1);
@@ -50,12 +51,12 @@ public:
             unsetenv("SDL_AUDIODRIVER");
     }
 
-private:
+  private:
     std::optional<std::string> previous;
 };
 
 class SdlAudioTest : public SceneTest {
-protected:
+  protected:
     // Each test empties the scene before its device goes, so no source outlives the device it used.
     AudioSource& MakeSource(std::shared_ptr<const AudioClip> clip) {
         AudioSource& source = scene.CreateObject("source").AddComponent<AudioSource>();
@@ -73,7 +74,8 @@ TEST_F(SdlAudioTest, DummyDriverPlaysAndFinishesClips) {
     AudioSource& shortOne = MakeSource(Tone(0.05f));
     shortOne.Play();
     EXPECT_TRUE(shortOne.IsPlaying());
-    EXPECT_TRUE(WaitUntil([&] { return !shortOne.IsPlaying(); })) << "a 50 ms clip was still playing after 3 s";
+    EXPECT_TRUE(WaitUntil([&] { return !shortOne.IsPlaying(); }))
+        << "a 50 ms clip was still playing after 3 s";
 
     // Told to loop right after Play (as the sound pool does), it keeps going until stopped.
     AudioSource& looping = MakeSource(Tone(0.02f));

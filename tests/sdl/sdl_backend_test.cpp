@@ -47,7 +47,7 @@ namespace {
 
 // A renderer that puts one quad on the UI canvas, as UI widgets do.
 class CanvasQuad : public Renderer {
-public:
+  public:
     Vec2 position, size;
     Color color;
     void Draw(DrawList& list) const override {
@@ -66,7 +66,7 @@ struct Rgb {
 };
 
 class SdlBackendTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr Color kBackground{0, 0, 0.5f, 1};
 
     SdlBackendTest() {

@@ -12,13 +12,14 @@ using namespace platform;
 namespace {
 
 class GunSoundTest : public ShipTest {
-protected:
+  protected:
     // A ship with `guns` guns and a sound controller whose shot clip lasts long enough that every
     // play holds its source for the whole test: sources in use count the sounds played.
     void BuildWithSound(int guns) {
         Build(TestShip(guns), {}, 4, [this](Scene& s) {
             sound = &s.CreateObject("Sound").AddComponent<SoundController>();
-            auto clip = std::make_shared<const AudioClip>("shoot", std::vector<int16_t>(AudioClip::SampleRate * 30));
+            auto clip =
+                std::make_shared<const AudioClip>("shoot", std::vector<int16_t>(AudioClip::SampleRate * 30));
             sound->sounds = {{SoundClipName::Shoot, {clip}}};
             sound->audioSourceTemplate = MakeAudioSourceTemplate();
             gm->soundCtrl = sound;
@@ -45,7 +46,8 @@ TEST_F(GunSoundTest, SoundsOfOneGunLieMoreThanTheThrottleApart) {
     for (size_t i = 1; i < times.size(); ++i) {
         float gap = times[i] - times[i - 1];
         EXPECT_GT(gap, gun.maxDeltaSoundTime);
-        EXPECT_LT(gap, gun.maxDeltaSoundTime + 1.0f / 60.0f + 1e-4f);  // the first shot after the window plays
+        EXPECT_LT(gap,
+                  gun.maxDeltaSoundTime + 1.0f / 60.0f + 1e-4f);  // the first shot after the window plays
     }
 }
 

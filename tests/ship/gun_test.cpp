@@ -13,7 +13,8 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kResized = "Bullet Cache Resized! Use a bigger initial size to avoid resizing during game";
+constexpr const char* kResized =
+    "Bullet Cache Resized! Use a bigger initial size to avoid resizing during game";
 constexpr const char* kForeign = "Tried to return to cache an foreign item!";
 
 Template PlainBullet() {
@@ -26,11 +27,11 @@ Template PlainBullet() {
 
 // Counts its shots, and fires them as a plain gun does.
 class CountingGun : public GunController {
-public:
+  public:
     int shots = 0;
     std::vector<long> shotFrames;
 
-protected:
+  protected:
     void SpawnBullet() override {
         ++shots;
         shotFrames.push_back(Time::FrameCount());
@@ -40,19 +41,22 @@ protected:
 
 // Steps a pool the way a gun does, for tests of the pool alone.
 class PoolHost : public Component {
-public:
+  public:
     std::unique_ptr<GunController::InternalBulletCache> pool;
 
-protected:
-    void Awake() override { pool = std::make_unique<GunController::InternalBulletCache>(scene(), PlainBullet(), 5); }
+  protected:
+    void Awake() override {
+        pool = std::make_unique<GunController::InternalBulletCache>(scene(), PlainBullet(), 5);
+    }
     void Update() override { pool->Update(); }
 };
 
 class GunTest : public SceneTest {
-protected:
+  protected:
     // A disabled gun at `at`, turned by `rotation` degrees, with the given rate and bullets.
     template <typename Gun = CountingGun>
-    Gun& BuildGun(float rate, float speed = 5, float lifetime = 100, Vec3 at = {0, 0, 0}, float rotation = 0) {
+    Gun& BuildGun(float rate, float speed = 5, float lifetime = 100, Vec3 at = {0, 0, 0},
+                  float rotation = 0) {
         Gun* made = nullptr;
         scene.Load([&](Scene& s) {
             GameObject& object = s.CreateObject("Gun");
@@ -75,7 +79,8 @@ protected:
     }
     static std::vector<float> Heights(const GunController& gun) {
         std::vector<float> ys;
-        for (const BulletController* b : gun.BulletCache().LiveBullets()) ys.push_back(b->transform().Position().y);
+        for (const BulletController* b : gun.BulletCache().LiveBullets())
+            ys.push_back(b->transform().Position().y);
         return ys;
     }
 };

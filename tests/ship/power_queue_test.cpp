@@ -17,9 +17,10 @@ namespace {
 constexpr float kFrame = 1.0f / 16.0f;  // exact in binary: 80 frames are exactly 5 s
 
 class PowerQueueTest : public ShipTest {
-protected:
+  protected:
     // A started ship at fire-rate level 4 whose power routine is running and idle.
-    void StartShip(const ShipBuilder& makeShip = TestShip(1), const std::function<void(Scene&)>& before = {}) {
+    void StartShip(const ShipBuilder& makeShip = TestShip(1),
+                   const std::function<void(Scene&)>& before = {}) {
         TALMO::Data data;
         data.SpeedUpgradeLevel = 4;
         Build(makeShip, data, 4, before);

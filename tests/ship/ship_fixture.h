@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_data_dir.h"
 #include "core/game_manager.h"
 #include "online/highscore_controller.h"
 #include "persistence/data_manager.h"
@@ -25,12 +24,15 @@
 #include "ship/gun_controller.h"
 #include "ship/ship_controller.h"
 #include "support/scene_fixture.h"
+#include "support/temp_data_dir.h"
 
 class ShipTest : public SceneTest {
-protected:
+  protected:
     using ShipBuilder = std::function<platform::GameObject&(platform::Scene&)>;
 
-    ~ShipTest() override { scene.Load([](platform::Scene&) {}); }
+    ~ShipTest() override {
+        scene.Load([](platform::Scene&) {});
+    }
 
     // Builds the game around the ship that makeShip builds; `before` may add to the scene (after the
     // hub, before the ship). Then puts record in the store and selects the ship (its Setup).

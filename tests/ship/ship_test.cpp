@@ -61,7 +61,7 @@ TEST_F(ShipTest, PointerIsClampedToTheScreenEdges) {
 TEST_F(ShipTest, MovesTowardsItsTargetAtMostMovementSpeedPerSecond) {
     Build(TestShip(1, /*movementSpeed*/ 1));
     gm->StartGame();
-    Input::SetPrimary(true, {1500, 0});  // target x = 2.25
+    Input::SetPrimary(true, {1500, 0});             // target x = 2.25
     shipObject->transform.localPosition.x = 1.25f;  // a unit away
     Step(1, 0.02f);
     EXPECT_NEAR(ship->Position().x, 1.27f, 1e-6f);
@@ -99,7 +99,8 @@ TEST_F(ShipTest, KeepsItsPlaceInTheViewAndRefitsTheBulletRangeWhenTheViewWidens)
     // -2.2 was 0.8 / 6 up the opening view; the same share of the wider view is -4 + 8 × 0.8 / 6.
     EXPECT_NEAR(ship->TargetPosition().y, -4 + 8 * (0.8f / 6), 1e-5f);
     float range = 4 - gun0Height;
-    for (const GunController* gun : ship->guns) EXPECT_FLOAT_EQ(gun->StartLifetime(), range / gun->StartSpeed());
+    for (const GunController* gun : ship->guns)
+        EXPECT_FLOAT_EQ(gun->StartLifetime(), range / gun->StartSpeed());
 
     Step(60);  // it glides there at movementSpeed
     EXPECT_NEAR(ship->Position().y, ship->TargetPosition().y, 1e-6f);
@@ -117,7 +118,8 @@ TEST_F(ShipTest, FireRatePowerAddsItsShareOrDoublesWhenTheShareIsUnderOneShot) {
         ship->ChangeFireRate(c.power);
         EXPECT_EQ(ship->CurrentFireRate(), c.rate) << "level " << c.level;
         // Every gun gets the rate, firing or not.
-        for (const GunController* gun : ship->guns) EXPECT_EQ(gun->RateOverTime(), static_cast<float>(c.rate));
+        for (const GunController* gun : ship->guns)
+            EXPECT_EQ(gun->RateOverTime(), static_cast<float>(c.rate));
         ship->ChangeFireRate(-c.power);
         EXPECT_EQ(ship->FireRateModifier(), 0);
         EXPECT_EQ(ship->guns[2]->RateOverTime(), static_cast<float>(c.level));
@@ -173,8 +175,9 @@ TEST_F(ShipTest, UpgradeBuysALevelAtExactlyItsPriceAndSavesAtOnce) {
         double points;
         bool bought;
     };
-    for (Case c : {Case{UpgradeType::FIRERATE, price, true}, Case{UpgradeType::FIRERATE, price - 0.01, false},
-                   Case{UpgradeType::DAMAGE, price + 5, true}, Case{UpgradeType::DAMAGE, price - 0.01, false}}) {
+    for (Case c :
+         {Case{UpgradeType::FIRERATE, price, true}, Case{UpgradeType::FIRERATE, price - 0.01, false},
+          Case{UpgradeType::DAMAGE, price + 5, true}, Case{UpgradeType::DAMAGE, price - 0.01, false}}) {
         Build(TestShip(1), Levels(1, 1, c.points));
         std::filesystem::remove(folder.string() + "/data.dat");
         ship->Upgrade(c.type);
@@ -183,13 +186,16 @@ TEST_F(ShipTest, UpgradeBuysALevelAtExactlyItsPriceAndSavesAtOnce) {
         EXPECT_EQ(c.type == UpgradeType::FIRERATE ? data.SpeedUpgradeLevel : data.PowerUpgradeLevel, bought);
         EXPECT_EQ(c.type == UpgradeType::FIRERATE ? data.PowerUpgradeLevel : data.SpeedUpgradeLevel, 1);
         EXPECT_DOUBLE_EQ(data.UpgradePoints, c.bought ? c.points - price : c.points);
-        EXPECT_EQ(c.type == UpgradeType::FIRERATE ? ship->CurrentBaseFireRate() : ship->CurrentBaseDamage(), bought);
+        EXPECT_EQ(c.type == UpgradeType::FIRERATE ? ship->CurrentBaseFireRate() : ship->CurrentBaseDamage(),
+                  bought);
         EXPECT_EQ(ship->guns[0]->RateOverTime(), static_cast<float>(ship->CurrentBaseFireRate()));
         ASSERT_EQ(std::filesystem::exists(folder.string() + "/data.dat"), c.bought);
         if (c.bought) {  // what was saved is what a load gives back
             TALMO::DataManager::StoredData() = {};
             store->Load();
-            EXPECT_EQ(TALMO::DataManager::StoredData().SpeedUpgradeLevel + TALMO::DataManager::StoredData().PowerUpgradeLevel, 3);
+            EXPECT_EQ(TALMO::DataManager::StoredData().SpeedUpgradeLevel +
+                          TALMO::DataManager::StoredData().PowerUpgradeLevel,
+                      3);
         }
     }
 }
@@ -222,8 +228,8 @@ TEST_F(ShipTest, ExtraGunsAreTheOnesAfterTheMainGuns) {
         int guns;
         std::vector<bool> enabled;  // after EnableExtraGuns on a ship whose game has not started
     };
-    for (const Case& c : {Case{false, 1, {false}}, Case{false, 3, {false, true, true}}, Case{true, 2, {false, false}},
-                          Case{true, 3, {false, false, true}}}) {
+    for (const Case& c : {Case{false, 1, {false}}, Case{false, 3, {false, true, true}},
+                          Case{true, 2, {false, false}}, Case{true, 3, {false, false, true}}}) {
         Build(c.doubleCannon ? TestShip<DoubleCannonShipController>(c.guns) : TestShip(c.guns));
         ship->EnableExtraGuns();
         EXPECT_EQ(GunsEnabled(*ship), c.enabled) << c.guns << " guns";
@@ -252,7 +258,8 @@ TEST_F(ShipTest, ExtraGunsStoppedLetTheirBulletsFlyOn) {
     float before = extra.BulletCache().LiveBullets().front()->transform().Position().y;
     Step(1, 0.05f);
     EXPECT_EQ(extra.BulletCache().SimulatedObjects(), 2);
-    EXPECT_NEAR(extra.BulletCache().LiveBullets().front()->transform().Position().y - before, 9 * 0.05f, 1e-5f);
+    EXPECT_NEAR(extra.BulletCache().LiveBullets().front()->transform().Position().y - before, 9 * 0.05f,
+                1e-5f);
 }
 
 TEST_F(ShipTest, SetupRunsOnceAndStopsEveryGun) {
@@ -330,7 +337,8 @@ TEST_F(ShipTest, BulletsOfTheTemplatesNeverStepOverABlockInTheLongestFrame) {
     // down at 1.2 units a second; whatever the phase between them, the bullet still touches it.
     for (int index = 0; index < ShipTemplateCount(); ++index) {
         for (int phase = 0; phase < 10; ++phase) {
-            Build([index](Scene& s) -> GameObject& { return s.Instantiate(ShipTemplate(index)); }, Levels(1, 1));
+            Build([index](Scene& s) -> GameObject& { return s.Instantiate(ShipTemplate(index)); },
+                  Levels(1, 1));
             GameObject& block = Obstacle(scene, {0, 1.0f + 0.1f * static_cast<float>(phase), 0}, false);
             HitCounter& hits = *block.GetComponent<HitCounter>();
             gm->StartGame();

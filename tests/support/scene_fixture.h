@@ -9,7 +9,7 @@
 #include "platform/time.h"
 
 class SceneTest : public ::testing::Test {
-protected:
+  protected:
     SceneTest() {
         platform::Time::Reset();
         platform::Random::Seed(1);

@@ -12,7 +12,7 @@
 #include "platform/storage.h"
 
 class TempDataDir {
-public:
+  public:
     explicit TempDataDir(std::string_view tag) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / ("blockfall-" + std::string(tag) + "-XXXXXX")).string();
@@ -32,6 +32,6 @@ public:
     std::string string() const { return path.string(); }
     std::filesystem::path operator/(const std::string& name) const { return path / name; }
 
-private:
+  private:
     std::filesystem::path path;
 };

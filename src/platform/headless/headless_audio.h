@@ -13,12 +13,13 @@
 namespace platform {
 
 class HeadlessAudioDevice final : public AudioDevice {
-public:
+  public:
     HeadlessAudioDevice() { voices.reserve(64); }
 
     void Play(AudioSource& source) override {
         size_t v = Slot(source);
-        voices[v] = {Time::GameTimeExact(), source.clip ? source.clip->Length() : 0.0, source.clip != nullptr};
+        voices[v] = {Time::GameTimeExact(), source.clip ? source.clip->Length() : 0.0,
+                     source.clip != nullptr};
     }
     void Stop(AudioSource& source) override {
         int v = VoiceOf(source);
@@ -42,7 +43,7 @@ public:
     }
     void Release(AudioSource& source) override { ReleaseVoice(source); }
 
-private:
+  private:
     struct Voice {
         double start = 0;   // game time the clip started
         double length = 0;  // seconds

@@ -22,7 +22,7 @@ inline constexpr int kRippleGridRows = 64;
 bool RippleOffset(const ScreenRipple& ripple, float aspect, Vec2 point, Vec2& offset);
 
 class RippleMesh {
-public:
+  public:
     // Builds the displaced cells for a view of width × height pixels; false when no cell moves.
     // Buffers are kept between frames, so a steady grid size allocates nothing.
     bool Build(const ScreenRipple& ripple, int width, int height);
@@ -30,7 +30,7 @@ public:
     const std::vector<SDL_Vertex>& Vertices() const { return vertices; }
     const std::vector<int>& Indices() const { return indices; }
 
-private:
+  private:
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
     std::vector<unsigned char> moved;  // per vertex: a ring reaches it

@@ -199,15 +199,16 @@ void SceneDrawer::DrawText(const DrawItem& item, const Mapping& mapping) {
             if (code >= kFirstGlyph) {
                 const Glyph& glyph = atlas->glyphs[code - kFirstGlyph];
                 if (glyph.present)
-                    AddGlyphQuad(*atlas, pass == 0 ? glyph.outline : glyph.fill, pen, lineTop, ux, uy, item.center,
-                                 c, s, tint, mapping);
+                    AddGlyphQuad(*atlas, pass == 0 ? glyph.outline : glyph.fill, pen, lineTop, ux, uy,
+                                 item.center, c, s, tint, mapping);
             }
             pen += advance * sx;
         }
     }
     if (!textIndices.empty())
-        SDL_RenderGeometry(renderer, atlas->texture, textVertices.data(), static_cast<int>(textVertices.size()),
-                           textIndices.data(), static_cast<int>(textIndices.size()));
+        SDL_RenderGeometry(renderer, atlas->texture, textVertices.data(),
+                           static_cast<int>(textVertices.size()), textIndices.data(),
+                           static_cast<int>(textIndices.size()));
 }
 
 void SceneDrawer::AddGlyphQuad(const GlyphAtlas& atlas, const GlyphImage& image, float penX, float lineTop,
@@ -216,13 +217,16 @@ void SceneDrawer::AddGlyphQuad(const GlyphAtlas& atlas, const GlyphImage& image,
     if (image.width == 0 || image.height == 0) return;
     float x0 = penX + image.offsetX * ux, x1 = x0 + image.width * ux;
     float y1 = lineTop - image.offsetY * uy, y0 = y1 - image.height * uy;
-    float u0 = static_cast<float>(image.atlasX) / atlas.width, u1 = static_cast<float>(image.atlasX + image.width) / atlas.width;
-    float v0 = static_cast<float>(image.atlasY) / atlas.height, v1 = static_cast<float>(image.atlasY + image.height) / atlas.height;
+    float u0 = static_cast<float>(image.atlasX) / atlas.width,
+          u1 = static_cast<float>(image.atlasX + image.width) / atlas.width;
+    float v0 = static_cast<float>(image.atlasY) / atlas.height,
+          v1 = static_cast<float>(image.atlasY + image.height) / atlas.height;
     const float corners[4][4] = {{x0, y1, u0, v0}, {x1, y1, u1, v0}, {x1, y0, u1, v1}, {x0, y0, u0, v1}};
     int first = static_cast<int>(textVertices.size());
     for (const auto& corner : corners) {
         float x = centre.x + corner[0] * c - corner[1] * s, y = centre.y + corner[0] * s + corner[1] * c;
-        textVertices.push_back({{m.xx * x + m.xy * y + m.x0, m.yx * x + m.yy * y + m.y0}, tint, {corner[2], corner[3]}});
+        textVertices.push_back(
+            {{m.xx * x + m.xy * y + m.x0, m.yx * x + m.yy * y + m.y0}, tint, {corner[2], corner[3]}});
     }
     for (int i : {0, 1, 2, 0, 2, 3}) textIndices.push_back(first + i);
 }
@@ -388,7 +392,8 @@ bool SceneDrawer::BuildAtlas(GlyphAtlas& atlas) {
     atlas.height = y + shelf + 1;
 
     bool made = false;
-    SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, atlas.width, atlas.height, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* sheet =
+        SDL_CreateRGBSurfaceWithFormat(0, atlas.width, atlas.height, 32, SDL_PIXELFORMAT_RGBA32);
     if (sheet) {
         // Fill cells white, outline cells black, both in straight alpha: tinting leaves the outline dark.
         SDL_FillRect(sheet, nullptr, SDL_MapRGBA(sheet->format, 255, 255, 255, 0));
@@ -400,17 +405,18 @@ bool SceneDrawer::BuildAtlas(GlyphAtlas& atlas) {
                 Uint8 value = k == 0 ? 255 : 0;
                 float opacity = k == 0 ? 1.0f : kTextOutlineOpacity;
                 for (int row = 0; row < cut.height; ++row) {
-                    auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(sheet->pixels) +
-                                                          static_cast<ptrdiff_t>(image.atlasY + row) * sheet->pitch) +
-                                image.atlasX;
+                    auto* out =
+                        reinterpret_cast<Uint32*>(static_cast<Uint8*>(sheet->pixels) +
+                                                  static_cast<ptrdiff_t>(image.atlasY + row) * sheet->pitch) +
+                        image.atlasX;
                     for (int col = 0; col < cut.width; ++col) {
                         float alpha = opacity * AlphaAt(cut.surface, cut.x + col, cut.y + row) / 255.0f;
                         out[col] = SDL_MapRGBA(sheet->format, value, value, value, ToByte(alpha));
                     }
                 }
             }
-        atlas.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, atlas.width,
-                                          atlas.height);
+        atlas.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                          atlas.width, atlas.height);
         if (atlas.texture) {
             ++texturesCreated;
             SDL_UpdateTexture(atlas.texture, nullptr, sheet->pixels, sheet->pitch);

@@ -3,9 +3,9 @@
 // no textures and allocates nothing per frame. Text is drawn glyph by glyph from atlases made once: at
 // each of a few font sizes every printable ASCII character, white, and its thin dark outline, a little
 // heavier below, so it reads over any colour. A line is drawn from the atlas of the size nearest to its
-// size on screen (so it stays crisp when drawn large or small); changing texts cost no new texture. When the camera's ScreenRipple shows
-// droplets, the world is drawn into a texture first and shown through the ripple mesh; the canvas is
-// drawn afterwards, so the UI never ripples.
+// size on screen (so it stays crisp when drawn large or small); changing texts cost no new texture. When the
+// camera's ScreenRipple shows droplets, the world is drawn into a texture first and shown through the ripple
+// mesh; the canvas is drawn afterwards, so the UI never ripples.
 #pragma once
 
 #include <SDL.h>
@@ -23,7 +23,7 @@
 namespace platform::sdl {
 
 class SceneDrawer {
-public:
+  public:
     // Image textures not drawn for this many frames are released.
     static constexpr long kImageIdleFrames = 600;
     // Font sizes, in pixels, at which the glyph atlases are rasterised.
@@ -49,7 +49,7 @@ public:
     // Whether the last Draw went through the ripple mesh.
     bool LastDrawRippled() const { return lastRippled; }
 
-private:
+  private:
     struct CachedTexture {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;

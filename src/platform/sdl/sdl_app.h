@@ -44,7 +44,7 @@ struct RunConfig {
 };
 
 class App {
-public:
+  public:
     // A frame never covers more than this many seconds, however long the wait for it was.
     static constexpr float kMaxFrameTime = 0.1f;
 
@@ -81,7 +81,7 @@ public:
     ViewRect View() const { return view; }
     SceneDrawer& Drawer() { return *drawer; }
 
-private:
+  private:
     void UpdateView();
     void SetPointer(bool held, float windowX, float windowY);
     void HandleEvent(const ::SDL_Event& event);

@@ -80,7 +80,8 @@ struct SdlAudioDevice::Mixer {
     void EnsureChannel(int channel) {
         if (channel < mixerChannels) return;
         mixerChannels = Mix_AllocateChannels(std::max({channel + 1, MinMixerChannels, mixerChannels * 2}));
-        if (static_cast<size_t>(mixerChannels) > voices.size()) voices.resize(static_cast<size_t>(mixerChannels));
+        if (static_cast<size_t>(mixerChannels) > voices.size())
+            voices.resize(static_cast<size_t>(mixerChannels));
     }
 };
 

@@ -14,7 +14,7 @@
 namespace platform {
 
 class SdlAudioDevice final : public AudioDevice {
-public:
+  public:
     // Opens the default output device (44100 Hz, 16-bit, stereo).
     SdlAudioDevice();
     ~SdlAudioDevice() override;
@@ -30,7 +30,7 @@ public:
     void LoopChanged(AudioSource& source) override;
     void Release(AudioSource& source) override;
 
-private:
+  private:
     struct Mixer;
     std::unique_ptr<Mixer> mixer;  // null while silent
     std::unique_ptr<AudioDevice> silent;
