@@ -110,11 +110,13 @@ platform::EffectPool& BuildEffectPool(Scene& scene, const BlockTemplates& templa
     return pool;
 }
 
-std::vector<BlocksMaker*> BuildBlockRows(Scene& scene, const BlockTemplates& templates) {
+std::vector<BlocksMaker*> BuildBlockRows(Scene& scene, const BlockTemplates& templates,
+                                         const std::vector<float>& heights) {
     std::vector<BlocksMaker*> rows;
-    for (int i = 0; i < field_tuning::rowCount; ++i) {
+    rows.reserve(heights.size());
+    for (size_t i = 0; i < heights.size(); ++i) {
         GameObject& row = scene.CreateObject("Row " + std::to_string(i));
-        row.transform.localPosition = {0, field_tuning::RowHeight(i), 0};
+        row.transform.localPosition = {0, heights[i], 0};
         auto& maker = row.AddComponent<BlocksMaker>();
         maker.blockTemplate = templates.block;
         rows.push_back(&maker);

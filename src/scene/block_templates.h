@@ -28,6 +28,7 @@ platform::EffectTemplate MakeBurstTemplate();
 // Creates the scene's effect pool on an object named "Effects" and makes the block effects ahead of use.
 platform::EffectPool& BuildEffectPool(platform::Scene& scene, const BlockTemplates& templates);
 
-// Creates the rows ("Row 0" ...) at the top level at their authored heights, each making blocks from
+// Creates one row ("Row 0" ...) at the top level per entry of heights, each making blocks from
 // templates.block, and returns them in tick order (for GameManager::blockMaker).
-std::vector<BlocksMaker*> BuildBlockRows(platform::Scene& scene, const BlockTemplates& templates);
+std::vector<BlocksMaker*> BuildBlockRows(platform::Scene& scene, const BlockTemplates& templates,
+                                         const std::vector<float>& heights);

@@ -37,6 +37,12 @@ AnimationCurve WaveScaleOverLifetime() {
 
 AnimationCurve WaveAlphaOverLifetime() { return AnimationCurve::Linear(0, 0.9f, 1, 0); }
 
+std::vector<float> RowHeights() {
+    std::vector<float> heights;
+    for (int i = 0; i < rowCount; ++i) heights.push_back(RowHeight(i));
+    return heights;
+}
+
 void ApplyTo(GameManager& gameManager) {
     gameManager.scrollSpeed = scrollSpeed;
     gameManager.activeBlocks = activeBlocks;

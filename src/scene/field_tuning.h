@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/curve.h"
 #include "platform/math.h"
@@ -24,6 +25,8 @@ inline constexpr int rowCount = 6;
 inline constexpr float rowSpacing = rowCycle / rowCount;
 inline constexpr float firstRowHeight = 3.5f;
 constexpr float RowHeight(int row) { return firstRowHeight + rowSpacing * static_cast<float>(row); }
+// RowHeight of every row, in tick order.
+std::vector<float> RowHeights();
 
 // World units per second; negative moves the field down.
 inline constexpr float scrollSpeed = -1.2f;

@@ -14,10 +14,7 @@
 #include "presentation/sound_controller.h"
 #include "presentation/touch_detector.h"
 #include "progression/end_game_controller.h"
-#include "scene/block_templates.h"
-#include "scene/field_tuning.h"
 #include "scene/powerup_art.h"
-#include "scene/powerup_templates.h"
 #include "scene/ship_templates.h"
 #include "scene/sound_clips.h"
 #include "ship/ship_controller.h"
@@ -25,74 +22,87 @@
 using platform::GameObject;
 using platform::Scene;
 
-namespace {
+void ShipHangar::Start() {
+    const TALMO::Data& data = TALMO::DataManager::StoredData();
+    ripple->SetEnabled(data.BlockDiePostFX);
+    std::vector<GameObject*> ships;
+    for (int i = 0; i < ShipTemplateCount(); ++i) ships.push_back(&scene().Instantiate(ShipTemplate(i)));
+    int chosen = data.selectedShip;
+    if (chosen >= static_cast<int>(ships.size()) || !data.unlockedShips[static_cast<size_t>(chosen)])
+        chosen = 0;
+    for (GameObject* ship : ships) ship->SetActive(false);
+    gameManager->SetSelectedShip(*ships[static_cast<size_t>(chosen)]);
+}
 
-// Makes the three ships before the first frame and hands the stored choice to the game manager;
-// stands in for the ship chooser screen, which offers the choice to the player.
-class ShipHangar : public platform::Component {
-  public:
-    GameManager* gameManager = nullptr;
-    platform::ScreenRipple* ripple = nullptr;
+TALMO::DataManager& BuildSaveStore(Scene& scene) {
+    return scene.CreateObject("DataManager").AddComponent<TALMO::DataManager>();
+}
 
-  protected:
-    void Start() override {
-        const TALMO::Data& data = TALMO::DataManager::StoredData();
-        ripple->SetEnabled(data.BlockDiePostFX);
-        std::vector<GameObject*> ships;
-        for (int i = 0; i < ShipTemplateCount(); ++i) ships.push_back(&scene().Instantiate(ShipTemplate(i)));
-        int chosen = data.selectedShip;
-        if (chosen >= static_cast<int>(ships.size()) || !data.unlockedShips[static_cast<size_t>(chosen)])
-            chosen = 0;
-        for (GameObject* ship : ships) ship->SetActive(false);
-        gameManager->SetSelectedShip(*ships[static_cast<size_t>(chosen)]);
-    }
-};
+MainCamera BuildMainCamera(Scene& scene, float halfHeight) {
+    GameObject& object = scene.CreateObject("Main Camera");
+    object.transform.localPosition = field_tuning::cameraPosition;
+    MainCamera parts;
+    parts.camera = &object.AddComponent<platform::Camera>();
+    parts.camera->orthographicSize = halfHeight;
+    parts.shake = &object.AddComponent<CameraShake>();
+    parts.ripple = &object.AddComponent<platform::ScreenRipple>();
+    return parts;
+}
 
-}  // namespace
-
-void BuildGameScene(Scene& scene) {
-    // The save store comes first: everything after it may read the record once created.
-    scene.CreateObject("DataManager").AddComponent<TALMO::DataManager>();
-
-    GameObject& cameraObject = scene.CreateObject("Main Camera");
-    cameraObject.transform.localPosition = field_tuning::cameraPosition;
-    auto& camera = cameraObject.AddComponent<platform::Camera>();
-    camera.orthographicSize = field_tuning::cameraOrthographicSize;
-    cameraObject.AddComponent<CameraShake>();
-    auto& ripple = cameraObject.AddComponent<platform::ScreenRipple>();
-
+SoundController& BuildSoundController(Scene& scene) {
     auto& sound = scene.CreateObject("SoundController").AddComponent<SoundController>();
     sound.sounds = MakeSoundClips();
     sound.audioSourceTemplate = MakeAudioSourceTemplate();
+    return sound;
+}
 
-    BlockTemplates blocks = MakeBlockTemplates();
-    BuildEffectPool(scene, blocks);
-
-    GameObject& hub = scene.CreateObject("GameManager");
-    auto& gm = hub.AddComponent<GameManager>();
+Hub BuildHub(Scene& scene, SoundController& sound, const BlockTemplates& blocks,
+             const std::vector<float>& rowHeights) {
+    Hub hub;
+    GameObject& object = scene.CreateObject("GameManager");
+    GameManager& gm = *(hub.gameManager = &object.AddComponent<GameManager>());
     field_tuning::ApplyTo(gm);
     gm.soundCtrl = &sound;
     gm.powerUPIcons = art::PowerUpIcons(kPowerUpIconSize);
-    gm.endGameController = &hub.AddComponent<EndGameController>();
-    gm.highscoreController = &hub.AddComponent<HighscoreController>();
-    gm.blockMaker = BuildBlockRows(scene, blocks);
-    std::vector<float> rowHeights;
-    for (int i = 0; i < field_tuning::rowCount; ++i) rowHeights.push_back(field_tuning::RowHeight(i));
-    gm.powerMakers = BuildPowerupSpawners(scene, rowHeights, field_tuning::rowSpacing / 2);
-    HudPieces hud = BuildHud(scene, gm);
-    gm.scoreController = hud.score;
-    gm.powerupUI = hud.powerStrip;
+    gm.endGameController = hub.endGame = &object.AddComponent<EndGameController>();
+    gm.highscoreController = hub.highscore = &object.AddComponent<HighscoreController>();
+    gm.blockMaker = hub.rows = BuildBlockRows(scene, blocks, rowHeights);
+    gm.powerMakers = hub.spawners = BuildPowerupSpawners(scene, rowHeights, field_tuning::rowSpacing / 2);
+    hub.hud = BuildHud(scene, gm);
+    gm.scoreController = hub.hud.score;
+    gm.powerupUI = hub.hud.powerStrip;
+    return hub;
+}
 
+ShipHangar& BuildShipHangar(Scene& scene, GameManager& gameManager, platform::ScreenRipple& ripple) {
     auto& hangar = scene.CreateObject("Ships").AddComponent<ShipHangar>();
-    hangar.gameManager = &gm;
+    hangar.gameManager = &gameManager;
     hangar.ripple = &ripple;
+    return hangar;
+}
 
-    // The play surface: a press starts the game; once the ship is gone, a press plays again.
+TouchDetector& BuildPlaySurface(Scene& scene, GameManager& gameManager) {
     auto& playSurface = scene.CreateObject("Play Surface").AddComponent<TouchDetector>();
-    playSurface.onTouch.Subscribe([&gm, &scene] {
+    playSurface.onTouch.Subscribe([&gm = gameManager, &scene = scene] {
         if (!gm.GameStarted())
             gm.StartGame();
         else if (!gm.Ship()->gameObject().ActiveSelf())
             scene.RequestReload();
     });
+    return playSurface;
 }
+
+GameParts BuildGame(Scene& scene, const GameLayout& layout) {
+    GameParts game;
+    game.store = &BuildSaveStore(scene);
+    game.camera = BuildMainCamera(scene, layout.cameraHalfHeight);
+    game.sound = &BuildSoundController(scene);
+    game.blocks = MakeBlockTemplates();
+    game.effects = &BuildEffectPool(scene, game.blocks);
+    game.hub = BuildHub(scene, *game.sound, game.blocks, layout.rowHeights);
+    if (layout.shipHangar) game.hangar = &BuildShipHangar(scene, *game.hub.gameManager, *game.camera.ripple);
+    if (layout.playSurface) game.playSurface = &BuildPlaySurface(scene, *game.hub.gameManager);
+    return game;
+}
+
+void BuildGameScene(Scene& scene) { BuildGame(scene); }

@@ -1,7 +1,96 @@
-// The authored game scene: every object, link and tuning value of a game, built in code.
+// The authored game scene: every object, link and tuning value of a game, built in code by a few small
+// builders. The game, the headless runner and the tests all build through them, so a controller wired
+// here is wired everywhere.
 #pragma once
 
-#include "platform/scene.h"
+#include <vector>
 
-// Builds the game scene into scene (the builder given to Scene::Load; reloading calls it again).
+#include "platform/scene.h"
+#include "scene/block_templates.h"
+#include "scene/field_tuning.h"
+#include "scene/powerup_templates.h"
+
+namespace TALMO {
+class DataManager;
+}
+namespace platform {
+class Camera;
+class ScreenRipple;
+}  // namespace platform
+class BlocksMaker;
+class CameraShake;
+class EndGameController;
+class GameManager;
+class HighscoreController;
+class PowerupMaker;
+class SoundController;
+class TouchDetector;
+
+// Makes the three ships before the first frame and hands the stored choice to the game manager;
+// stands in for the ship chooser screen, which offers the choice to the player.
+class ShipHangar : public platform::Component {
+  public:
+    GameManager* gameManager = nullptr;
+    platform::ScreenRipple* ripple = nullptr;
+
+  protected:
+    void Start() override;
+};
+
+// The main camera's object ("Main Camera") and the components on it.
+struct MainCamera {
+    platform::Camera* camera = nullptr;
+    CameraShake* shake = nullptr;
+    platform::ScreenRipple* ripple = nullptr;
+};
+
+// The hub ("GameManager") and the parts linked to it.
+struct Hub {
+    GameManager* gameManager = nullptr;
+    EndGameController* endGame = nullptr;
+    HighscoreController* highscore = nullptr;
+    std::vector<BlocksMaker*> rows;       // gameManager->blockMaker
+    std::vector<PowerupMaker*> spawners;  // gameManager->powerMakers, entry i belongs to row i
+    HudPieces hud;                        // gameManager->scoreController and ->powerupUI
+};
+
+// What a game is built with. The defaults are the played game; tests build smaller games on the same
+// builders by changing them.
+struct GameLayout {
+    float cameraHalfHeight = field_tuning::cameraOrthographicSize;
+    std::vector<float> rowHeights = field_tuning::RowHeights();  // one row and its spawner per entry
+    bool shipHangar = true;   // off when the caller brings its own ship and selects it
+    bool playSurface = true;  // a press starts a game, and plays again once the ship is gone
+};
+
+// Every piece a built game holds, for the caller that needs to reach one.
+struct GameParts {
+    TALMO::DataManager* store = nullptr;
+    MainCamera camera;
+    SoundController* sound = nullptr;
+    BlockTemplates blocks;
+    platform::EffectPool* effects = nullptr;
+    Hub hub;
+    ShipHangar* hangar = nullptr;          // null without GameLayout::shipHangar
+    TouchDetector* playSurface = nullptr;  // null without GameLayout::playSurface
+};
+
+// The save store ("DataManager"). Build it first: everything after it may read the record once created.
+TALMO::DataManager& BuildSaveStore(platform::Scene& scene);
+// The main camera with its shake and screen ripple, at the authored position.
+MainCamera BuildMainCamera(platform::Scene& scene, float halfHeight = field_tuning::cameraOrthographicSize);
+// The sound controller with the game's clips and its audio source template.
+SoundController& BuildSoundController(platform::Scene& scene);
+// The hub with the field's tuning, its end screens, a row and a power-up spawner per row height, and
+// the HUD. Needs the main camera built before it.
+Hub BuildHub(platform::Scene& scene, SoundController& sound, const BlockTemplates& blocks,
+             const std::vector<float>& rowHeights);
+// The ship hangar ("Ships"), which picks the stored ship before the first frame.
+ShipHangar& BuildShipHangar(platform::Scene& scene, GameManager& gameManager, platform::ScreenRipple& ripple);
+// The play surface: a press starts the game; once the ship is gone, a press reloads the scene.
+TouchDetector& BuildPlaySurface(platform::Scene& scene, GameManager& gameManager);
+
+// Builds a whole game into scene from the builders above and returns its pieces.
+GameParts BuildGame(platform::Scene& scene, const GameLayout& layout = {});
+// Builds the played game into scene (the builder given to Scene::Load; reloading calls it again).
 void BuildGameScene(platform::Scene& scene);

@@ -1,6 +1,5 @@
-// A small game scene for the blocks: a save store in a fresh folder, a camera at z = -10 with a
-// screen ripple, the effect pool, a sound controller with one clip per name, the score keeper, the hub
-// with the field's tuning, a ship without guns, and rows at chosen heights. Bullets are small dynamic
+// The game for the blocks: the authored game with rows at chosen heights, a sound controller with one
+// short clip per name, a constant difficulty and a ship without guns. Bullets are small dynamic
 // sensors in the bullet layer that the tests move into blocks, so contacts go through Box2D.
 #pragma once
 
@@ -27,8 +26,7 @@
 #include "scene/collision_layers.h"
 #include "scene/field_tuning.h"
 #include "ship/ship_controller.h"
-#include "support/scene_fixture.h"
-#include "support/temp_data_dir.h"
+#include "support/game_fixture.h"
 
 // A ship whose strength the test sets; it has no guns, so starting the game fires nothing.
 class TestShip : public ShipController {
@@ -40,84 +38,44 @@ class TestShip : public ShipController {
     }
 };
 
-class BlockFieldTest : public SceneTest {
+class BlockFieldTest : public GameTest {
   protected:
-    ~BlockFieldTest() override {
-        scene.Load([](platform::Scene&) {});
-    }
-
     struct Options {
         float halfHeight = 3;
-        std::vector<float> rowHeights;   // one row per entry, at the view's left edge
+        std::vector<float> rowHeights;   // one row (and its spawner) per entry, at the view's left edge
         float difficulty = 1;            // constant difficulty factor
         int32_t healthMultiplier = 500;  // base health = DPS × difficulty × this; 500 keeps the drawn
                                          // low, base and high values apart
     };
 
     void Build(const Options& options) {
-        templates = MakeBlockTemplates();
-        rows.clear();
         holder = nullptr;
-        scene.Load([&](platform::Scene& s) {
-            s.CreateObject("Data").AddComponent<TALMO::DataManager>().skipLoad = true;
-
-            platform::GameObject& cam = s.CreateObject("Main Camera");
-            cam.transform.localPosition = field_tuning::cameraPosition;
-            camera = &cam.AddComponent<platform::Camera>();
-            camera->orthographicSize = options.halfHeight;
-            cam.AddComponent<CameraShake>();
-            ripple = &cam.AddComponent<platform::ScreenRipple>();
-
-            pool = &BuildEffectPool(s, templates);
-
-            sound = &s.CreateObject("Sound").AddComponent<SoundController>();
+        LoadGame(TestLayout(options.halfHeight, options.rowHeights), [&](platform::Scene& s) {
+            game.store->skipLoad = true;
+            sound = game.sound;
+            sound->sounds.clear();
             for (auto [name, text] :
                  {std::pair{SoundClipName::Shoot, "shoot"}, std::pair{SoundClipName::BlockExplode, "block"}})
                 sound->sounds.push_back(
                     {name, {std::make_shared<const platform::AudioClip>(text, std::vector<int16_t>(4410))}});
-            sound->audioSourceTemplate = [](platform::Scene& sc) -> platform::GameObject& {
-                platform::GameObject& o = sc.CreateObject("AudioSource");
-                o.AddComponent<platform::AudioSource>();
-                return o;
-            };
-
-            platform::GameObject& hub = s.CreateObject("GameManager");
-            gm = &hub.AddComponent<GameManager>();
-            field_tuning::ApplyTo(*gm);
             gm->difficultyCurve = platform::AnimationCurve::Constant(options.difficulty);
             gm->progressiveBlockHealthMultiplier = options.healthMultiplier;
-            gm->soundCtrl = sound;
-            gm->scoreController = score = &hub.AddComponent<ScoreController>();
 
             platform::GameObject& shipObject = s.CreateObject("Ship");
             shipObject.transform.localPosition = {0, -2.2f, 0};
             ship = &shipObject.AddComponent<TestShip>();
-
-            for (float y : options.rowHeights) {
-                platform::GameObject& row = s.CreateObject("Row");
-                row.transform.localPosition = {0, y, 0};
-                BlocksMaker& maker = row.AddComponent<BlocksMaker>();
-                maker.blockTemplate = templates.block;
-                rows.push_back(&maker);
-            }
         });
+        templates = game.blocks;
+        ripple = game.camera.ripple;
+        pool = game.effects;
+        score = game.hub.hud.score;
+        rows = game.hub.rows;
         gm->SetSelectedShip(ship->gameObject());
         Step();  // first-frame hooks
     }
 
-    // The hub's StartGame, with each row set up in order; the hub then ticks the rows every frame.
-    // (Spawners are left out: stand-ins that never run keep the hub's pairing of rows and spawners.)
-    void StartGame() {
-        gm->StartGame();
-        for (BlocksMaker* row : rows) row->Setup(*gm);
-        gm->blockMaker = rows;
-        gm->powerMakers.clear();
-        for (size_t i = 0; i < rows.size(); ++i) {
-            PowerupMaker& standIn = scene.CreateObject("Spawner").AddComponent<PowerupMaker>();
-            standIn.SetEnabled(false);
-            gm->powerMakers.push_back(&standIn);
-        }
-    }
+    // The hub's StartGame: it sets up each row and its spawner in order, then ticks them every frame.
+    void StartGame() { gm->StartGame(); }
 
     // A block made from the block template, set up alone at index of a row that stands still at y.
     BlockController& MakeBlock(int64_t health, int index = 0, float y = 0) {
@@ -163,13 +121,10 @@ class BlockFieldTest : public SceneTest {
         return n;
     }
 
-    TempDataDir folder{"blocks"};
     BlockTemplates templates;
-    platform::Camera* camera = nullptr;
     platform::ScreenRipple* ripple = nullptr;
     platform::EffectPool* pool = nullptr;
     SoundController* sound = nullptr;
-    GameManager* gm = nullptr;
     ScoreController* score = nullptr;
     TestShip* ship = nullptr;
     std::vector<BlocksMaker*> rows;

@@ -251,9 +251,7 @@ TEST_F(RowTest, AfterTheWideningRowsOutOfViewAreReLaidWhereTheyStandAndRowsInVie
 }
 
 TEST_F(RowTest, AuthoredRowsFormARegularStreamThroughManyRecycles) {
-    Build({});
-    // The scene's own rows, at their authored heights.
-    rows = BuildBlockRows(scene, templates);
+    Build({.rowHeights = field_tuning::RowHeights()});  // the scene's own rows, at their authored heights
     ASSERT_EQ(rows.size(), static_cast<size_t>(field_tuning::rowCount));
     StartGame();
     for (int second = 0; second < 25; ++second) {

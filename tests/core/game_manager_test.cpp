@@ -15,15 +15,13 @@
 #include "progression/end_game_controller.h"
 #include "progression/score_controller.h"
 #include "ship/ship_controller.h"
-#include "support/scene_fixture.h"
-#include "support/temp_data_dir.h"
+#include "support/game_fixture.h"
 
 using namespace platform;
 
 namespace {
-// A hub with a camera, a save store in a fresh folder, the score keeper, the two end screens and
-// two ships, and no rows.
-class GameManagerTest : public SceneTest {
+// The game without rows, with a constant difficulty and two plain ships.
+class GameManagerTest : public GameTest {
   protected:
     void Build(float halfHeight = 3, const std::string& userId = "") {
         if (!userId.empty()) {
@@ -34,19 +32,9 @@ class GameManagerTest : public SceneTest {
             TALMO::DataManager::Instance()->Save();
             std::filesystem::last_write_time(folder / "data.dat", std::filesystem::file_time_type{});
         }
-        scene.Load([&](Scene& s) {
-            s.CreateObject("store").AddComponent<TALMO::DataManager>();
-            GameObject& cam = s.CreateObject("Main Camera");
-            cam.transform.localPosition = {0, 0, -10};
-            camera = &cam.AddComponent<Camera>();
-            camera->orthographicSize = halfHeight;
-            cam.AddComponent<CameraShake>();
-            GameObject& hub = s.CreateObject("GameManager");
-            gm = &hub.AddComponent<GameManager>();
-            gm->scoreController = &hub.AddComponent<ScoreController>();
-            gm->endGameController = &hub.AddComponent<EndGameController>();
-            gm->highscoreController = &hub.AddComponent<HighscoreController>();
+        LoadGame(TestLayout(halfHeight), [&](Scene& s) {
             gm->difficultyCurve = AnimationCurve::Constant(3.7f);
+            gm->progressiveBlockHealthMultiplier = 500;  // the hub's own default, not the field's 1
             for (GameObject** ship : {&ship0, &ship1}) {
                 *ship = &s.CreateObject("ship");
                 (*ship)->AddComponent<ShipController>();
@@ -56,9 +44,6 @@ class GameManagerTest : public SceneTest {
         gm->SetSelectedShip(*ship0);
     }
 
-    TempDataDir folder{"core"};
-    Camera* camera = nullptr;
-    GameManager* gm = nullptr;
     GameObject* ship0 = nullptr;
     GameObject* ship1 = nullptr;
     int resizes = 0;

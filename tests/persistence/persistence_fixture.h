@@ -11,6 +11,7 @@
 #include "persistence/data_manager.h"
 #include "platform/scene.h"
 #include "platform/storage.h"
+#include "scene/game_scene.h"
 #include "settings.h"
 #include "support/temp_data_dir.h"
 
@@ -24,7 +25,7 @@ class PersistenceTest : public ::testing::Test {
         scene = std::make_unique<platform::Scene>();
         TALMO::DataManager* store = nullptr;
         scene->Load([&](platform::Scene& s) {
-            store = &s.CreateObject("Data").AddComponent<TALMO::DataManager>();
+            store = &BuildSaveStore(s);
             store->skipLoad = skipLoad;
         });
         return *store;

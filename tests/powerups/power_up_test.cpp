@@ -56,7 +56,7 @@ TEST_F(PowerUpTest, EachDrawShowsOrHidesThePickupWithARandomPlaceAndPowerAndItsI
 }
 
 TEST_F(PowerUpTest, SpawnerStandsAtTheLeftEdgeAndResetsOnlyBelowMinusFour) {
-    Build({-5});  // the spawner starts at -3.5
+    Build({-4.5f});  // the spawner starts at -3.5
     PowerupMaker& spawner = *spawners[0];
     spawner.Setup(*gm);
     const float left = gm->ScreenSizeInWorldCoords().LeftScreenMargin().x;
@@ -94,7 +94,9 @@ TEST_F(PowerUpTest, TakingAPickupQueuesItsPowerLeavesAWaveAndPlaysTheSound) {
     EXPECT_TRUE(ship->gameObject().ActiveSelf()) << "the ship ignores pickups";
 
     EXPECT_EQ(pool->SpawnedCount(pickup.pickupWave), 1);
-    auto* wave = scene.FindObjectOfType<ExplosionWaveController>();
+    GameObject* waveObject = pool->SpawnedInstance(pickup.pickupWave);
+    ASSERT_NE(waveObject, nullptr);
+    auto* wave = waveObject->GetComponent<ExplosionWaveController>();
     ASSERT_NE(wave, nullptr);
     EXPECT_EQ(wave->ScrollSpeed(), -1);
     ASSERT_EQ(sounds->ActiveSources().size(), 1u);
@@ -108,7 +110,7 @@ TEST_F(PowerUpTest, TakingAPickupQueuesItsPowerLeavesAWaveAndPlaysTheSound) {
 }
 
 TEST_F(PowerUpTest, TakenPickupStaysHiddenUntilItsSpawnerResets) {
-    Build({-1});  // the spawner starts at 0.5
+    Build({-0.5f});  // the spawner starts at 0.5
     PowerUp& pickup = SetUpShowing();
     ShipOnto(pickup);
     Step(2);

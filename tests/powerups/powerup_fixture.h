@@ -1,6 +1,5 @@
-// A game hub on the real scene pieces: a save store in a fresh folder, the camera (half-height 4) with
-// its shake, the HUD (score and power strip), an effect pool, a sound controller, a ship that stays
-// where it is put, and power-up spawners. No block rows: tests tick the spawners themselves.
+// The game for the power-ups: the authored game with the camera at half-height 4, a ship that stays
+// where it is put, and spawners that the tests tick themselves (their rows are never set up).
 #pragma once
 
 #include <filesystem>
@@ -26,8 +25,7 @@
 #include "scene/powerup_templates.h"
 #include "scene/sound_clips.h"
 #include "ship/ship_controller.h"
-#include "support/scene_fixture.h"
-#include "support/temp_data_dir.h"
+#include "support/game_fixture.h"
 
 // Ticks the spawners that have been set up every frame, as the hub does once a game has started.
 class SpawnerTicker : public platform::Component {
@@ -41,35 +39,15 @@ class SpawnerTicker : public platform::Component {
     }
 };
 
-class PowerUpTest : public SceneTest {
+class PowerUpTest : public GameTest {
   protected:
-    ~PowerUpTest() override {
-        scene.Load([](platform::Scene&) {});
-    }
-
+    // The game with a row and its spawner at each of rowHeights (the spawner half a row spacing
+    // above); no row is set up, so only the spawners run.
     void Build(const std::vector<float>& rowHeights = {2}) {
-        scene.Load([&](platform::Scene& s) {
-            s.CreateObject("store").AddComponent<TALMO::DataManager>();
-            platform::GameObject& cam = s.CreateObject("Main Camera");
-            cam.transform.localPosition = {0, 0, -10};
-            cam.AddComponent<platform::Camera>().orthographicSize = 4;
-            cam.AddComponent<CameraShake>();
-            pool = &s.CreateObject("EffectPool").AddComponent<platform::EffectPool>();
-
-            platform::GameObject& sound = s.CreateObject("SoundController");
-            sounds = &sound.AddComponent<SoundController>();
-            sounds->sounds = MakeSoundClips();
-            sounds->audioSourceTemplate = MakeAudioSourceTemplate();
+        LoadGame(TestLayout(4, rowHeights), [&](platform::Scene& s) {
+            sounds = game.sound;
             sounds->initialPoolSize = 2;
-
-            gm = &s.CreateObject("GameManager").AddComponent<GameManager>();
             gm->scrollSpeed = -1;
-            gm->powerUPIcons = art::PowerUpIcons(kPowerUpIconSize);
-            gm->soundCtrl = sounds;
-            HudPieces hud = BuildHud(s, *gm);
-            gm->scoreController = hud.score;
-            gm->powerupUI = hud.powerStrip;
-            strip = hud.powerStrip;
 
             platform::GameObject& shipObject = s.CreateObject("Ship");
             shipObject.transform.localPosition = {0, -3, 0};
@@ -82,10 +60,11 @@ class PowerUpTest : public SceneTest {
             ship = &shipObject.AddComponent<ShipController>();
             ship->movementSpeed = 0;  // stays where the test puts it
 
-            spawners = BuildPowerupSpawners(s, rowHeights, 1.5f);
-            gm->powerMakers = spawners;
+            spawners = game.hub.spawners;
             s.CreateObject("ticker").AddComponent<SpawnerTicker>().spawners = spawners;
         });
+        pool = game.effects;
+        strip = game.hub.hud.powerStrip;
         gm->SetSelectedShip(ship->gameObject());
     }
 
@@ -105,8 +84,6 @@ class PowerUpTest : public SceneTest {
     // Puts the ship over the pickup.
     void ShipOnto(const PowerUp& pickup) { ship->transform().localPosition = pickup.transform().Position(); }
 
-    TempDataDir folder{"powerups"};
-    GameManager* gm = nullptr;
     ShipController* ship = nullptr;
     PowerupUIController* strip = nullptr;
     platform::EffectPool* pool = nullptr;

@@ -12,25 +12,17 @@
 #include "platform/storage.h"
 #include "scene/game_scene.h"
 #include "ship/ship_controller.h"
-#include "support/scene_fixture.h"
-#include "support/temp_data_dir.h"
+#include "support/game_fixture.h"
 
 namespace {
 
-class ShipWreckTest : public SceneTest {
+class ShipWreckTest : public GameTest {
   protected:
     ShipWreckTest() {
-        scene.Load(BuildGameScene);
+        LoadGame();
         Step(2);
-        gm = scene.FindObjectOfType<GameManager>();
-    }
-    ~ShipWreckTest() override {
-        scene.Load([](platform::Scene&) {});
     }
     ShipWreck& WreckOf(ShipController& ship) { return *ship.gameObject().GetComponent<ShipWreck>(); }
-
-    TempDataDir dataDir{"wreck"};
-    GameManager* gm = nullptr;
 };
 
 TEST_F(ShipWreckTest, OnlyAShipLeavingARunningGameLeavesAWreck) {

@@ -16,13 +16,11 @@ class GunSoundTest : public ShipTest {
     // A ship with `guns` guns and a sound controller whose shot clip lasts long enough that every
     // play holds its source for the whole test: sources in use count the sounds played.
     void BuildWithSound(int guns) {
-        Build(TestShip(guns), {}, 4, [this](Scene& s) {
-            sound = &s.CreateObject("Sound").AddComponent<SoundController>();
+        Build(TestShip(guns), {}, 4, [this](Scene&) {
+            sound = game.sound;
             auto clip =
                 std::make_shared<const AudioClip>("shoot", std::vector<int16_t>(AudioClip::SampleRate * 30));
             sound->sounds = {{SoundClipName::Shoot, {clip}}};
-            sound->audioSourceTemplate = MakeAudioSourceTemplate();
-            gm->soundCtrl = sound;
         });
     }
     int Sounds() const { return sound->SoundCache().InUseCount(); }

@@ -1,6 +1,5 @@
-// A small game for ship tests: a save store in a fresh folder, a camera (half-height 4 at z = -10 on
-// the 1080 × 1920 screen, with its shake), the game manager with its score keeper and end screens,
-// and one ship: a real template or a test ship with a chosen number of guns.
+// The game for ship tests: the authored game without rows, the camera at half-height 4 on the
+// 1080 × 1920 screen, and one ship: a real template or a test ship with a chosen number of guns.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,33 +22,19 @@
 #include "ship/bullet_controller.h"
 #include "ship/gun_controller.h"
 #include "ship/ship_controller.h"
-#include "support/scene_fixture.h"
-#include "support/temp_data_dir.h"
+#include "support/game_fixture.h"
 
-class ShipTest : public SceneTest {
+class ShipTest : public GameTest {
   protected:
     using ShipBuilder = std::function<platform::GameObject&(platform::Scene&)>;
 
-    ~ShipTest() override {
-        scene.Load([](platform::Scene&) {});
-    }
-
-    // Builds the game around the ship that makeShip builds; `before` may add to the scene (after the
-    // hub, before the ship). Then puts record in the store and selects the ship (its Setup).
+    // Builds the game (no rows) around the ship that makeShip builds; `before` may add to the scene
+    // (after the game's own pieces, before the ship). Then puts record in the store and selects the
+    // ship (its Setup).
     ShipController& Build(const ShipBuilder& makeShip, const TALMO::Data& record = {}, float halfHeight = 4,
                           const std::function<void(platform::Scene&)>& before = {}) {
-        scene.Load([&](platform::Scene& s) {
-            store = &s.CreateObject("store").AddComponent<TALMO::DataManager>();
-            platform::GameObject& cam = s.CreateObject("Main Camera");
-            cam.transform.localPosition = {0, 0, -10};
-            camera = &cam.AddComponent<platform::Camera>();
-            camera->orthographicSize = halfHeight;
-            cam.AddComponent<CameraShake>();
-            platform::GameObject& hub = s.CreateObject("GameManager");
-            gm = &hub.AddComponent<GameManager>();
-            gm->scoreController = &hub.AddComponent<ScoreController>();
-            gm->endGameController = &hub.AddComponent<EndGameController>();
-            gm->highscoreController = &hub.AddComponent<HighscoreController>();
+        LoadGame(TestLayout(halfHeight), [&](platform::Scene& s) {
+            store = game.store;
             gm->difficultyCurve = platform::AnimationCurve::Constant(1);
             if (before) before(s);
             shipObject = &makeShip(s);
@@ -107,10 +92,7 @@ class ShipTest : public SceneTest {
     // Screen x in pixels of a world x (the camera sits at x = 0).
     float ScreenX(float worldX) const { return camera->WorldToScreenPoint({worldX, 0, 0}).x; }
 
-    TempDataDir folder{"ship"};
     TALMO::DataManager* store = nullptr;
-    platform::Camera* camera = nullptr;
-    GameManager* gm = nullptr;
     platform::GameObject* shipObject = nullptr;
     ShipController* ship = nullptr;
 };
