@@ -25,6 +25,25 @@ class Data {
     uint8_t selectedShip = 0;              // index of the chosen ship
     int64_t timeTicksFromLastAdShown = 0;  // UTC ticks (100 ns since year 1) of the last video ad
     std::string userId;                    // the player's identity on the score server (a GUID text)
+
+    // The fields as stored, in order (platform/json.h).
+    template <typename Field>
+    void JsonFields(Field& field) {
+        field("HighScore", HighScore);
+        field("UpgradePoints", UpgradePoints);
+        field("PowerUpgradeLevel", PowerUpgradeLevel);
+        field("SpeedUpgradeLevel", SpeedUpgradeLevel);
+        field("FirstRun", FirstRun);
+        field("Sound", Sound);
+        field("BlockDieParticles", BlockDieParticles);
+        field("BlockDiePostFX", BlockDiePostFX);
+        field("rateItNever", rateItNever);
+        field("gamesPlayed", gamesPlayed);
+        field("unlockedShips", unlockedShips);
+        field("selectedShip", selectedShip);
+        field("timeTicksFromLastAdShown", timeTicksFromLastAdShown);
+        field("userId", userId);
+    }
 };
 
 // The JSON text of a record: one compact object, the fields above as keys in their order, plain ASCII

@@ -1,11 +1,9 @@
 // The save-data store: holds the save record in memory and writes and reads it, and any other record
 // with a JSON form, as scrambled text files in the game's private data folder.
 //
-// A record type T can be stored when these are declared for it (found next to T by argument lookup):
-//   std::string ToJsonText(const T& record);
-//   bool FromJsonText(std::string_view text, T& record, std::string& error);
-// (a FromJsonText without the error argument is accepted too). A record is default-constructed
-// before it is read, so a key missing from the file keeps the default.
+// A record type T can be stored when it lists its fields for platform/json.h (a JsonFields member
+// template). A record is default-constructed before it is read, so a key missing from the file keeps
+// the default.
 //
 // Files: the name, lower-cased, plus fileExtension ("data" -> data.dat); a save that replaces a file
 // writes the lower-cased name + ".tmp" first and then renames it over the file, so a save cut short
@@ -20,6 +18,7 @@
 #include <string_view>
 
 #include "persistence/data.h"
+#include "platform/json.h"
 #include "platform/scene.h"
 
 namespace TALMO {
@@ -43,7 +42,7 @@ class DataManager : public platform::Component {
     void Save();
     // Writes record under name (not empty). Without a data folder the save is skipped with a warning.
     // File-system failures throw (std::system_error) and leave the previous file in place.
-    template <typename T>
+    template <platform::json::Record T>
     void Save(std::string_view name, const T& record);
 
     // Reads the record stored under name (not empty): none when skipLoad is set, the file is missing,
@@ -51,7 +50,7 @@ class DataManager : public platform::Component {
     // First finishes a save that was cut short: a complete leftover twin replaces the file, a torn one
     // is dropped (the warning "Incomplete save file write found, recovery was attempted" either way),
     // even when skipLoad is set. File-system failures throw.
-    template <typename T>
+    template <platform::json::Record T>
     std::optional<T> Load(std::string_view name);
     // Loads the save record: a record read back replaces the one in memory; none leaves it as it was.
     void Load();
@@ -95,12 +94,12 @@ class DataManager : public platform::Component {
     static inline DataManager* instance = nullptr;
 };
 
-template <typename T>
+template <platform::json::Record T>
 void DataManager::Save(std::string_view name, const T& record) {
-    WriteText(name, ToJsonText(record));
+    WriteText(name, platform::json::WriteRecord(record));
 }
 
-template <typename T>
+template <platform::json::Record T>
 std::optional<T> DataManager::Load(std::string_view name) {
     const Files files = FilesFor(name);
     if (files.folder.empty()) return std::nullopt;
@@ -122,17 +121,7 @@ std::optional<T> DataManager::Load(std::string_view name) {
 template <typename T>
 bool DataManager::ReadRecord(const std::string& path, T& record, std::string& error) const {
     std::optional<std::string> text = ReadText(path, error);
-    if (!text) return false;
-    const std::string_view json = *text;
-    if constexpr (requires {
-                      { FromJsonText(json, record, error) } -> std::convertible_to<bool>;
-                  }) {
-        return FromJsonText(json, record, error);
-    } else {
-        if (FromJsonText(json, record)) return true;
-        error = "the text is not the JSON form of the record";
-        return false;
-    }
+    return text && platform::json::ReadRecord(*text, record, error);
 }
 
 }  // namespace TALMO
