@@ -9,6 +9,7 @@
 #include "platform/random.h"
 #include "platform/sdl/sdl_app.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_services.h"
 #include "platform/storage.h"
 #include "scene/game_scene.h"
 #include "settings.h"
@@ -77,6 +78,10 @@ int main(int argc, char** argv) {
     if (!app.Ready()) return 1;
     platform::SdlAudioDevice audio;
     platform::AudioDevice::Install(&audio);
+    platform::sdl::SdlUrlOpener urlOpener;
+    platform::UrlOpener::Install(&urlOpener);
+    platform::sdl::SdlScreenCapture screenCapture(app);
+    platform::ScreenCapture::Install(&screenCapture);
     platform::Scene scene;       // declared after the devices, so it is gone before them
     scene.Load(BuildGameScene);  // after the window: the game reads the view's size when it is made
     return app.Run(scene, run);

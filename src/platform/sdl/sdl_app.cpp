@@ -163,6 +163,7 @@ int App::Run(Scene& scene, const RunConfig& config) {
         scene.Tick(dt);
         Input::EndFrame();
         DrawFrame(scene);
+        SaveRequestedScreenshots();  // asked for by the game: a failure is logged, the run goes on
 
         double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
         bool quitting = config.quitAfterSeconds > 0 && elapsed >= config.quitAfterSeconds;
@@ -194,6 +195,13 @@ bool App::ReadView(std::vector<uint32_t>& pixels, int& width, int& height) const
     }
     for (uint32_t& p : pixels) p |= 0xFF000000u;  // the window's alpha is not part of the picture
     return true;
+}
+
+bool App::SaveRequestedScreenshots() {
+    bool allSaved = true;
+    for (const std::string& path : requestedShots) allSaved = SaveScreenshot(path) && allSaved;
+    requestedShots.clear();
+    return allSaved;
 }
 
 bool App::SaveScreenshot(const std::string& path) const {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/scene.h"
@@ -74,6 +75,11 @@ class App {
 
     // Saves the view as drawn by the last DrawFrame (before Present) as a PNG; false (logged) on failure.
     bool SaveScreenshot(const std::string& path) const;
+    // Asks for a PNG of the view at path once the current frame is drawn (the screen capture service).
+    void RequestScreenshot(std::string path) { requestedShots.push_back(std::move(path)); }
+    // Saves the requested screenshots from the last DrawFrame; Run calls it after each draw. False
+    // when one could not be saved (logged); every request is dropped either way.
+    bool SaveRequestedScreenshots();
     // The view as drawn by the last DrawFrame: rows from the top, pixels 0xAABBGGRR (opaque).
     bool ReadView(std::vector<uint32_t>& pixels, int& width, int& height) const;
 
@@ -90,6 +96,7 @@ class App {
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<SceneDrawer> drawer;
     std::string error;
+    std::vector<std::string> requestedShots;
     ViewRect view;
     float pointScale = 1;  // output pixels per window coordinate (HiDPI)
     bool vsyncActive = false;
