@@ -49,8 +49,8 @@ void BlocksMaker::Setup(GameManager& gm) {
     BlockHealth health = gm.GetProgressiveBlockHealth();
     for (int i = 0; i < gm.CurrentNrBlocks(); ++i) SetupBlocks(gm, CreateBlock(), health, i);
     EnsureLowHealthBlock(health);
-    if (screenResizeSubscription == 0)
-        screenResizeSubscription = gm.OnScreenResize.Subscribe([this] { OnScreenSizeChange(); });
+    if (!subscribedToResize) gm.OnScreenResize.Subscribe(*this, [this] { OnScreenSizeChange(); });
+    subscribedToResize = true;
 }
 
 void BlocksMaker::SetupBlocks(GameManager& gm, BlockController& blockController, BlockHealth& blockHealth,

@@ -53,5 +53,5 @@ class BlocksMaker : public platform::Component {
     platform::Vec2 cachedBottomLeftScreenWorldCoords;
     GameManager* gameManager = nullptr;
     bool lowValueUsed = false;
-    platform::Event<>::Handle screenResizeSubscription = 0;
+    bool subscribedToResize = false;
 };

@@ -10,9 +10,9 @@ void ParticleSpawnSensor::Setup(GameManager& gameManager) {
     assert(ps && "ParticleSpawnSensor: its object needs a ParticleBurst");
     soundCtrl = gameManager.GetSoundController();
     cachedTransform = &transform();
-    if (triggerSubscription == 0)
-        triggerSubscription =
-            ps->OnParticleTrigger.Subscribe([this](int entered) { OnParticleTrigger(entered); });
+    if (!subscribedToTrigger)
+        ps->OnParticleTrigger.Subscribe(*this, [this](int entered) { OnParticleTrigger(entered); });
+    subscribedToTrigger = true;
 }
 
 void ParticleSpawnSensor::OnParticleTrigger(int enteredCount) {

@@ -20,5 +20,5 @@ class ParticleSpawnSensor : public platform::Component {
     platform::ParticleBurst* ps = nullptr;
     SoundController* soundCtrl = nullptr;
     platform::Transform* cachedTransform = nullptr;
-    platform::Event<int>::Handle triggerSubscription = 0;
+    bool subscribedToTrigger = false;
 };

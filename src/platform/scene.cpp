@@ -47,6 +47,10 @@ void LogHookFailure(const Component& c, const char* hook, const char* what) {
     Log::Error(std::string(hook) + " of a component on \"" + c.gameObject().name + "\" failed: " + what);
 }
 
+void detail::KeepUntilDestroyed(Component& owner, Subscription subscription) {
+    owner.scene().subscriptions.push_back({&owner.gameObject(), std::move(subscription)});
+}
+
 long detail::CurrentFrame() { return Time::FrameCount(); }
 double detail::CurrentTime() { return Time::GameTimeExact(); }
 
@@ -206,6 +210,7 @@ void Scene::Destroy(GameObject& object) {
     std::vector<GameObject*> tree;
     object.CollectHierarchy(tree);
     for (GameObject* o : tree) o->destroyed = true;
+    EndSubscriptionsOf(tree);
     pendingDestroy.push_back(&object);
 }
 
@@ -292,6 +297,13 @@ void Scene::KillRoutinesOf(const std::vector<GameObject*>& owners) {
     }
 }
 
+void Scene::EndSubscriptionsOf(const std::vector<GameObject*>& owners) {
+    // Erasing ends each one (its handle unsubscribes); no listener runs while it happens.
+    std::erase_if(subscriptions, [&](const OwnedSubscription& s) {
+        return std::find(owners.begin(), owners.end(), s.owner) != owners.end();
+    });
+}
+
 void Scene::ResumeRoutines() {
     // Float frame times like 0.02 s fall a hair short of their decimal value, so their sum can miss a
     // wait by nanoseconds; a wait within this slack counts as over.
@@ -340,6 +352,7 @@ void Scene::FlushDestroyed() {
 }
 
 void Scene::Clear() {
+    subscriptions.clear();  // while every event is still alive
     for (RoutineEntry& r : routines)
         if (r.handle) r.handle.destroy();
     routines.clear();

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/event.h"
 #include "platform/math.h"
 #include "platform/routine.h"
 
@@ -197,7 +198,8 @@ class Scene {
     GameObject& CreateObject(std::string name, Transform* parent = nullptr);
     // Builds a template; its root keeps the template's local placement under parent (or at the top).
     GameObject& Instantiate(const Template& tmpl, Transform* parent = nullptr);
-    // Destroys the object and its children at the end of the frame (it is deactivated at once).
+    // Destroys the object and its children at the end of the frame. It is deactivated at once, and the
+    // event subscriptions its components own end at once.
     void Destroy(GameObject& object);
 
     // One frame of dt seconds.
@@ -217,14 +219,21 @@ class Scene {
     }
     size_t ObjectCount() const { return objects.size(); }
     size_t RoutineCount() const;
+    // Event subscriptions owned by components of this scene's objects.
+    size_t OwnedSubscriptionCount() const { return subscriptions.size(); }
 
   private:
     friend class GameObject;
     friend class Component;
+    friend void detail::KeepUntilDestroyed(Component& owner, Subscription subscription);
     struct RoutineEntry {
         Routine::Handle handle;
         GameObject* owner;
         bool cancelled;
+    };
+    struct OwnedSubscription {
+        GameObject* owner;
+        Subscription subscription;
     };
 
     void FinishBuild(size_t firstPending);
@@ -234,6 +243,7 @@ class Scene {
     void HierarchyActivated(GameObject& root);
     void HierarchyDeactivated(GameObject& root, std::vector<GameObject*>& affected);
     void KillRoutinesOf(const std::vector<GameObject*>& owners);
+    void EndSubscriptionsOf(const std::vector<GameObject*>& owners);
     void AddRoutine(Routine::Handle handle, GameObject& owner);
     void ResumeRoutines();
     void FlushDestroyed();
@@ -245,6 +255,7 @@ class Scene {
     std::vector<Component*> pendingStart;
     std::vector<Renderer*> renderers;
     std::vector<RoutineEntry> routines;
+    std::vector<OwnedSubscription> subscriptions;
     std::vector<GameObject*> pendingDestroy;
     std::unique_ptr<Physics2D> physics;
     Camera* mainCamera = nullptr;

@@ -83,7 +83,7 @@ ShipHangar& BuildShipHangar(Scene& scene, GameManager& gameManager, platform::Sc
 
 TouchDetector& BuildPlaySurface(Scene& scene, GameManager& gameManager) {
     auto& playSurface = scene.CreateObject("Play Surface").AddComponent<TouchDetector>();
-    playSurface.onTouch.Subscribe([&gm = gameManager, &scene = scene] {
+    playSurface.onTouch.Subscribe(gameManager, [&gm = gameManager, &scene = scene] {
         if (!gm.GameStarted())
             gm.StartGame();
         else if (!gm.Ship()->gameObject().ActiveSelf())

@@ -68,7 +68,7 @@ void ShipController::Setup(GameManager& gm, PowerupUIController* powerupUI) {
     DisableAllGuns();
     Vec3 viewport = cachedCamera->WorldToViewportPoint(cachedTransform->localPosition);
     screenPosition = {viewport.x, viewport.y};
-    gameManager->OnScreenResize.Subscribe([this] { OnScreenSizeChanged(); });
+    gameManager->OnScreenResize.Subscribe(*this, [this] { OnScreenSizeChanged(); });
     for (GunController* gun : guns) gun->Setup(gm);
     wasInitialized = true;
 }

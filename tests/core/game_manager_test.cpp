@@ -40,13 +40,14 @@ class GameManagerTest : public GameTest {
                 (*ship)->AddComponent<ShipController>();
             }
         });
-        gm->OnScreenResize.Subscribe([this] { ++resizes; });
+        resizeCounter = gm->OnScreenResize.Subscribe([this] { ++resizes; });
         gm->SetSelectedShip(*ship0);
     }
 
     GameObject* ship0 = nullptr;
     GameObject* ship1 = nullptr;
     int resizes = 0;
+    Subscription resizeCounter;
 };
 }  // namespace
 

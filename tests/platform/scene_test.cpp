@@ -248,32 +248,162 @@ TEST_F(SceneTest, ReloadBuildsTheSceneAgain) {
     EXPECT_EQ(scene.LoadCount(), 2);
 }
 
-TEST(EventTest, ListenersRunInSubscriptionOrder) {
-    Event<> e;
+TEST(EventTest, ListenersRunInSubscriptionOrderForAsLongAsTheirHandlesLive) {
     std::string order;
-    e.Subscribe([&] { order += 'a'; });
-    auto b = e.Subscribe([&] { order += 'b'; });
-    e.Subscribe([&] { order += 'c'; });
-    e.Invoke();
-    e.Unsubscribe(b);
-    e.Invoke();
-    EXPECT_EQ(order, "abcac");
+    Subscription c;
+    {
+        Event<> e;
+        Subscription a = e.Subscribe([&] { order += 'a'; });
+        Subscription b = e.Subscribe([&] { order += 'b'; });
+        c = e.Subscribe([&] { order += 'c'; });
+        e.Invoke();
+        b.Reset();
+        e.Invoke();
+        {
+            Subscription gone = e.Subscribe([&] { order += 'x'; });
+        }
+        e.Invoke();
+        EXPECT_EQ(e.ListenerCount(), 2);
+        EXPECT_TRUE(c.Active());
+    }
+    EXPECT_EQ(order, "abcacac");
+    EXPECT_FALSE(c.Active());  // its event is gone: ending it now does nothing
+    c.Reset();
 }
 
 TEST(EventTest, ListenerThatUnsubscribesItselfFinishesAndTheNextOneStillRuns) {
     Event<> e;
     std::string order;
-    Event<>::Handle once = 0;
+    Subscription once;
     // The captured text is longer than any small-string buffer, so running on after being freed shows.
-    once = e.Subscribe([&e, &order, &once, tag = std::string(40, 'a')] {
-        e.Unsubscribe(once);
+    once = e.Subscribe([&once, &order, tag = std::string(40, 'a')] {
+        once.Reset();
         order += tag;
     });
-    e.Subscribe([&] { order += 'b'; });
+    Subscription b = e.Subscribe([&] { order += 'b'; });
     e.Invoke();
     e.Invoke();
     EXPECT_EQ(order, std::string(40, 'a') + "bb");
     EXPECT_EQ(e.ListenerCount(), 1);
+}
+
+namespace {
+// Raises an event; listens to another one naming itself as the owner.
+class Speaker : public Component {
+  public:
+    Event<int> said;
+};
+class Listener : public Component {
+  public:
+    std::vector<int> heard;
+    void Listen(Event<int>& event) {
+        event.Subscribe(*this, [this](int n) { heard.push_back(n); });
+    }
+};
+}  // namespace
+
+TEST_F(SceneTest, ListenerWhoseOwnerIsDestroyedMidEventIsNeverCalledAgain) {
+    Speaker* speaker = nullptr;
+    Listener* first = nullptr;
+    Listener* second = nullptr;
+    scene.Load([&](Scene& s) {
+        speaker = &s.CreateObject("speaker").AddComponent<Speaker>();
+        GameObject& parent = s.CreateObject("listeners");
+        first = &parent.AddComponent<Listener>();
+        second = &s.CreateObject("second", &parent.transform).AddComponent<Listener>();
+    });
+    first->Listen(speaker->said);
+    // The first listener's reply destroys both listeners' objects; the second, next in line, is skipped.
+    speaker->said.Subscribe(*first, [&](int n) {
+        if (n == 1) scene.Destroy(first->gameObject());
+    });
+    second->Listen(speaker->said);
+    EXPECT_EQ(scene.OwnedSubscriptionCount(), 3u);
+
+    speaker->said.Invoke(1);
+    EXPECT_EQ(first->heard, (std::vector<int>{1}));
+    EXPECT_TRUE(second->heard.empty());
+    EXPECT_EQ(speaker->said.ListenerCount(), 0);
+    EXPECT_EQ(scene.OwnedSubscriptionCount(), 0u);
+    Step();  // the objects are freed; the event no longer reaches them
+    speaker->said.Invoke(2);
+    EXPECT_EQ(scene.ObjectCount(), 1u);
+}
+
+TEST_F(SceneTest, OwnedListenersEndWithTheSceneAndOutliveNoEvent) {
+    Speaker* speaker = nullptr;
+    Listener* listener = nullptr;
+    scene.Load([&](Scene& s) {
+        listener = &s.CreateObject("listener").AddComponent<Listener>();
+        speaker = &s.CreateObject("speaker").AddComponent<Speaker>();
+    });
+    listener->Listen(speaker->said);
+    scene.Destroy(speaker->gameObject());  // the event goes first: the listener's handle is left empty
+    Step();
+    EXPECT_EQ(scene.OwnedSubscriptionCount(), 1u);
+    scene.Destroy(listener->gameObject());
+    EXPECT_EQ(scene.OwnedSubscriptionCount(), 0u);
+
+    scene.Load([&](Scene& s) {
+        listener = &s.CreateObject("listener").AddComponent<Listener>();
+        speaker = &s.CreateObject("speaker").AddComponent<Speaker>();
+        listener->Listen(speaker->said);  // inside the build, before any hook
+    });
+    speaker->said.Invoke(3);
+    EXPECT_EQ(listener->heard, (std::vector<int>{3}));
+    scene.Load([](Scene&) {});
+    EXPECT_EQ(scene.OwnedSubscriptionCount(), 0u);
+}
+
+namespace {
+// Something a routine holds across its waits, as an awaited request would: released exactly once.
+struct Held {
+    int* released;
+    explicit Held(int* r) : released(r) {}
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held() { ++*released; }
+};
+// Reports through counts the test owns, which outlive the component.
+class Holder : public Component {
+  public:
+    int* released = nullptr;
+    int* resumed = nullptr;
+    Routine HoldForever() {
+        Held held(released);
+        for (;;) co_await NextFrame{};
+    }
+    Routine HoldThenCount() {
+        Held held(released);
+        co_await WaitSeconds{10};
+        ++*resumed;
+    }
+};
+}  // namespace
+
+TEST_F(SceneTest, RoutineEndedByDeactivationDestructionOrReloadReleasesWhatItHeldOnce) {
+    enum class End { Deactivate, Destroy, Reload };
+    for (End end : {End::Deactivate, End::Destroy, End::Reload}) {
+        int released = 0, resumed = 0;
+        Holder* h = nullptr;
+        scene.Load([&](Scene& s) {
+            h = &s.CreateObject("holder").AddComponent<Holder>();
+            h->released = &released;
+            h->resumed = &resumed;
+        });
+        h->StartRoutine(h->HoldForever());
+        h->StartRoutine(h->HoldThenCount());
+        Step(3);
+        ASSERT_EQ(released, 0);
+        if (end == End::Deactivate) h->gameObject().SetActive(false);
+        if (end == End::Destroy) scene.Destroy(h->gameObject());
+        if (end == End::Reload) scene.Load([](Scene&) {});
+        EXPECT_EQ(released, 2) << static_cast<int>(end);
+        EXPECT_EQ(scene.RoutineCount(), 0u);
+        Step(700);
+        EXPECT_EQ(released, 2);
+        EXPECT_EQ(resumed, 0);
+    }
 }
 
 TEST_F(SceneTest, TransformChainsPositionRotationAndScale) {

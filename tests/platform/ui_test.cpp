@@ -166,7 +166,7 @@ TEST_F(UITest, ButtonClicksOnAFreshPressInsideWhileInteractable) {
         AddRectTransform(o, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100});  // 440..640 × 910..1010
         button = &o.AddComponent<Button>();
     });
-    button->onClick.Subscribe([&] { ++clicks; });
+    Subscription counting = button->onClick.Subscribe([&] { ++clicks; });
     Step();
     auto press = [&](Vec2 at) {
         Input::SetPrimary(true, at);

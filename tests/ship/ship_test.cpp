@@ -87,7 +87,7 @@ TEST_F(ShipTest, KeepsItsPlaceInTheViewAndRefitsTheBulletRangeWhenTheViewWidens)
 
     float gun0Height = 0;
     int resizes = 0;
-    gm->OnScreenResize.Subscribe([&] {  // runs right after the ship's own listener
+    Subscription watching = gm->OnScreenResize.Subscribe([&] {  // runs right after the ship's own listener
         gun0Height = ship->guns[0]->transform().Position().y;
         ++resizes;
     });
