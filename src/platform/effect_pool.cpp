@@ -13,71 +13,70 @@ EffectTemplate::EffectTemplate(Template tmpl) : build(std::move(tmpl)) {
 
 EffectPool* EffectPool::Of(const Scene& scene) { return scene.FindObjectOfType<EffectPool>(); }
 
-EffectPool::Entry& EffectPool::Build(const EffectTemplate& tmpl, Vec3 position, float rotation) {
+InstancePool<EffectPool::Instance>& EffectPool::PoolOf(const EffectTemplate& tmpl) {
     assert(tmpl && "EffectPool: the effect template is empty; set it in the scene");
-    // Placed inside the build, so the instance's hooks already see where it stands.
-    GameObject& object = scene().Instantiate([&](Scene& s) -> GameObject& {
-        GameObject& root = tmpl.Build()(s);
-        root.transform.localPosition = position;
-        root.transform.localRotation = rotation;
-        return root;
-    });
-    entries.push_back({tmpl.Id(), &object, true});
-    return entries.back();
+    for (TemplatePool& p : pools)
+        if (p.templateId == tmpl.Id()) return p.instances;
+    // Effects grow one at a time and quietly: Prewarm and Reserve say how many to make ahead.
+    pools.push_back(
+        {tmpl.Id(), InstancePool<Instance>(
+                        scene(), tmpl.Build(), [](GameObject& go) { return Instance{&go}; }, 1, "")});
+    return pools.back().instances;
+}
+
+const InstancePool<EffectPool::Instance>* EffectPool::FindPool(const EffectTemplate& tmpl) const {
+    for (const TemplatePool& p : pools)
+        if (p.templateId == tmpl.Id()) return &p.instances;
+    return nullptr;
 }
 
 GameObject& EffectPool::Spawn(const EffectTemplate& tmpl, Vec3 position, float rotation) {
-    for (Entry& e : entries) {
-        if (e.templateId != tmpl.Id() || e.spawned) continue;
-        e.spawned = true;
-        e.object->transform.localPosition = position;
-        e.object->transform.localRotation = rotation;
-        e.object->SetActive(true);
-        return *e.object;
-    }
-    return *Build(tmpl, position, rotation).object;
+    return *PoolOf(tmpl)
+                .Take([&](Instance& instance) {
+                    instance.go->transform.localPosition = position;
+                    instance.go->transform.localRotation = rotation;
+                })
+                .go;
 }
 
 void EffectPool::Despawn(GameObject& instance) {
-    for (Entry& e : entries) {
-        if (e.object != &instance) continue;
-        if (!e.spawned) {
-            assert(false && "EffectPool: an instance was despawned twice");
-            Log::Warning("EffectPool: " + instance.name + " was despawned twice.");
-            return;
+    for (TemplatePool& p : pools) {
+        switch (p.instances.Return(instance)) {
+            case PoolReturn::Returned:
+                return;
+            case PoolReturn::AlreadyIdle:
+                assert(false && "EffectPool: an instance was despawned twice");
+                Log::Warning("EffectPool: " + instance.name + " was despawned twice.");
+                return;
+            case PoolReturn::Foreign:
+                break;
         }
-        e.spawned = false;
-        instance.SetActive(false);
-        return;
     }
     Log::Warning("EffectPool: " + instance.name +
                  " is not one of this pool's effects; it was not taken back.");
 }
 
 void EffectPool::Prewarm(const EffectTemplate& tmpl, int count) {
-    for (int i = 0; i < count; ++i) {
-        Entry& e = Build(tmpl, {}, 0);
-        e.spawned = false;
-        e.object->SetActive(false);
-    }
+    InstancePool<Instance>& p = PoolOf(tmpl);
+    p.Reserve(p.Count() + count);
 }
 
+void EffectPool::Reserve(const EffectTemplate& tmpl, int total) { PoolOf(tmpl).Reserve(total); }
+
 int EffectPool::InstanceCount(const EffectTemplate& tmpl) const {
-    int n = 0;
-    for (const Entry& e : entries) n += e.templateId == tmpl.Id();
-    return n;
+    const InstancePool<Instance>* p = FindPool(tmpl);
+    return p ? p->Count() : 0;
 }
 
 int EffectPool::SpawnedCount(const EffectTemplate& tmpl) const {
-    int n = 0;
-    for (const Entry& e : entries) n += e.templateId == tmpl.Id() && e.spawned;
-    return n;
+    const InstancePool<Instance>* p = FindPool(tmpl);
+    return p ? p->TakenCount() : 0;
 }
 
 GameObject* EffectPool::SpawnedInstance(const EffectTemplate& tmpl, int n) const {
-    for (const Entry& e : entries)
-        if (e.templateId == tmpl.Id() && e.spawned && n-- == 0) return e.object;
-    return nullptr;
+    const InstancePool<Instance>* p = FindPool(tmpl);
+    if (!p || n < 0 || n >= p->TakenCount()) return nullptr;
+    return p->Taken()[static_cast<size_t>(n)].go;
 }
 
 }  // namespace platform

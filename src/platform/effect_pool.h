@@ -1,6 +1,7 @@
-// An object pool for short-lived effects (bursts, waves). Spawning takes a despawned instance of the
-// same template when there is one and builds a new one otherwise; despawning deactivates the instance
-// and keeps it for the next spawn. Instances belong to the pool: never destroy them yourself.
+// An object pool for short-lived effects (bursts, waves): one instance pool per template. Spawning
+// takes a despawned instance of the same template when there is one and builds a new one otherwise;
+// despawning deactivates the instance and keeps it for the next spawn. Instances belong to the pool:
+// never destroy them yourself.
 //
 // The pool is a component on one object of the scene; effects find it once (EffectPool::Of) and keep
 // the pointer. Instances live at the top level of the scene, so their local position is their world
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/instance_pool.h"
 #include "platform/scene.h"
 
 namespace platform {
@@ -37,29 +39,35 @@ class EffectPool : public Component {
     static EffectPool* Of(const Scene& scene);
 
     // Places an instance of tmpl at a world position and rotation (degrees about z) and activates it.
-    // A new instance is placed before its created and activated hooks run.
+    // An instance is placed before its activated hook runs (a new one is made inactive first).
     GameObject& Spawn(const EffectTemplate& tmpl, Vec3 position, float rotation = 0);
     // Deactivates an instance and keeps it for reuse. An object that is not one of this pool's
     // instances is refused with a warning; despawning an instance twice asserts in debug builds.
     void Despawn(GameObject& instance);
-    // Builds instances of tmpl up front (inactive), so later spawns need not build any.
+    // Builds count more instances of tmpl up front (inactive), so later spawns need not build any.
     void Prewarm(const EffectTemplate& tmpl, int count);
+    // Builds instances of tmpl up front until the pool holds at least total of them.
+    void Reserve(const EffectTemplate& tmpl, int total);
 
     // Instances of tmpl made so far, and how many of them are spawned now.
     int InstanceCount(const EffectTemplate& tmpl) const;
     int SpawnedCount(const EffectTemplate& tmpl) const;
-    // The n-th spawned instance of tmpl, in the order the pool made them, or null.
+    // The n-th spawned instance of tmpl, in the order they were spawned, or null.
     GameObject* SpawnedInstance(const EffectTemplate& tmpl, int n = 0) const;
 
   private:
-    struct Entry {
-        uint32_t templateId;
-        GameObject* object;
-        bool spawned;
+    struct Instance {
+        GameObject* go;
     };
-    Entry& Build(const EffectTemplate& tmpl, Vec3 position, float rotation);
+    struct TemplatePool {
+        uint32_t templateId;
+        InstancePool<Instance> instances;
+    };
+    // The pool of tmpl's instances, made on first use.
+    InstancePool<Instance>& PoolOf(const EffectTemplate& tmpl);
+    const InstancePool<Instance>* FindPool(const EffectTemplate& tmpl) const;
 
-    std::vector<Entry> entries;
+    std::vector<TemplatePool> pools;
 };
 
 }  // namespace platform

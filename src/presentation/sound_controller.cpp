@@ -17,57 +17,31 @@ int IndexOf(SoundClipName name) {
 // ---------------------------------------------------------------- InternalSoundCache
 
 InternalSoundCache::InternalSoundCache(platform::Scene& scene, platform::Template itemTemplate, int32_t size)
-    : itemTemplate(std::move(itemTemplate)), size(std::max(size, 1)), scene(&scene) {
-    assert(this->itemTemplate && "SoundController needs an audioSourceTemplate");
-    cache.reserve(static_cast<size_t>(this->size));
-    cachedObjectsInUse.reserve(static_cast<size_t>(this->size));
-    WarmCache();
-}
-
-void InternalSoundCache::WarmCache() {
-    // Room for every source the pool will then hold, so handing out and returning never reallocates.
-    auto total = static_cast<size_t>(Count() + size);
-    cache.reserve(total);
-    cachedObjectsInUse.reserve(total);
-    for (int32_t i = 0; i < size; ++i) {
-        platform::GameObject& go = scene->Instantiate(itemTemplate);
-        auto* source = go.GetComponent<platform::AudioSource>();
-        assert(source && "the audioSourceTemplate must make an object with an AudioSource");
-        go.SetActive(false);
-        cache.push_back({&go.transform, source, &go});
-    }
+    : cache(
+          scene, std::move(itemTemplate),
+          [](platform::GameObject& go) {
+              auto* source = go.GetComponent<platform::AudioSource>();
+              assert(source && "the audioSourceTemplate must make an object with an AudioSource");
+              return AudioProvider{&go.transform, source, &go};
+          },
+          size, "Audio Internal Cache Resized! Use a bigger initial size to avoid resizing during game") {
+    cache.Reserve(std::max(size, 1));
 }
 
 platform::AudioSource& InternalSoundCache::Spawn(platform::Vec3 position, bool isLocal) {
-    if (cache.empty()) {
-        WarmCache();
-        platform::Log::Warning(
-            "Audio Internal Cache Resized! Use a bigger initial size to avoid resizing during game");
-    }
-    AudioProvider provider = cache.back();
-    cache.pop_back();
-    if (isLocal)
-        provider.transform->localPosition = position;
-    else
-        provider.transform->SetPosition(position);
-    provider.go->SetActive(true);
-    cachedObjectsInUse.push_back({provider.go->InstanceId(), provider});
-    return *provider.source;
+    return *cache
+                .Take([&](AudioProvider& provider) {
+                    if (isLocal)
+                        provider.transform->localPosition = position;
+                    else
+                        provider.transform->SetPosition(position);
+                })
+                .source;
 }
 
 void InternalSoundCache::Return(platform::AudioSource& audioSource) {
-    int id = audioSource.gameObject().InstanceId();
-    auto entry = std::find_if(cachedObjectsInUse.begin(), cachedObjectsInUse.end(),
-                              [id](const InUse& e) { return e.id == id; });
-    if (entry == cachedObjectsInUse.end() || entry->provider.source != &audioSource) {
+    if (cache.Return(audioSource.gameObject()) != platform::PoolReturn::Returned)
         platform::Log::Warning("Tried to return to cache an foreign item!");
-        return;
-    }
-    AudioProvider provider = entry->provider;
-    *entry = cachedObjectsInUse.back();
-    cachedObjectsInUse.pop_back();
-    cache.push_back(provider);
-    provider.go->SetActive(false);
 }
 
 // ---------------------------------------------------------------- SoundController

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/instance_pool.h"
 #include "platform/math.h"
 #include "platform/scene.h"
 #include "presentation/sound_clip_name.h"
@@ -29,8 +30,8 @@ struct AudioProvider {
     platform::GameObject* go = nullptr;
 };
 
-// The pool of audio sources, made from a template. Idle sources are inactive; the one returned last is
-// handed out first.
+// The pool of audio sources, made from a template, on the platform's instance pool. Idle sources are
+// inactive; the one returned last is handed out first.
 class InternalSoundCache {
   public:
     // Makes size idle sources in scene (at least one).
@@ -41,26 +42,18 @@ class InternalSoundCache {
     platform::AudioSource& Spawn(platform::Vec3 position, bool isLocal);
     // Takes back a source handed out by Spawn and deactivates it; anything else is refused with a warning.
     void Return(platform::AudioSource& audioSource);
+    // Makes sources up front until the pool holds at least total.
+    void Reserve(int32_t total) { cache.Reserve(total); }
 
     // Sources waiting on the stack.
-    int IdleCount() const { return static_cast<int>(cache.size()); }
+    int IdleCount() const { return cache.IdleCount(); }
     // Sources handed out and not yet returned.
-    int InUseCount() const { return static_cast<int>(cachedObjectsInUse.size()); }
+    int InUseCount() const { return cache.TakenCount(); }
     // Every source the pool has made.
-    int Count() const { return IdleCount() + InUseCount(); }
+    int Count() const { return cache.Count(); }
 
   private:
-    struct InUse {
-        int id;  // the source's instance id
-        AudioProvider provider;
-    };
-    void WarmCache();
-
-    platform::Template itemTemplate;
-    int32_t size;
-    std::vector<AudioProvider> cache;       // stack of idle sources
-    std::vector<InUse> cachedObjectsInUse;  // small and flat: looked up by a short scan
-    platform::Scene* scene;
+    platform::InstancePool<AudioProvider> cache;
 };
 
 class SoundController : public platform::Component {

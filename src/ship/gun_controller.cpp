@@ -13,110 +13,48 @@ using platform::Vec3;
 
 // ---------------------------------------------------------------- pool
 
-void GunController::InternalBulletCache::IdMap::Insert(int32_t id, const BulletContainer& container) {
-    auto at = std::lower_bound(entries.begin(), entries.end(), id,
-                               [](const auto& entry, int32_t key) { return entry.first < key; });
-    if (at != entries.end() && at->first == id) {
-        at->second = container;
-        return;
-    }
-    entries.insert(at, {id, container});
-}
-
-const BulletContainer* GunController::InternalBulletCache::IdMap::Find(int32_t id) const {
-    auto at = std::lower_bound(entries.begin(), entries.end(), id,
-                               [](const auto& entry, int32_t key) { return entry.first < key; });
-    return at != entries.end() && at->first == id ? &at->second : nullptr;
-}
-
-void GunController::InternalBulletCache::IdMap::Erase(int32_t id) {
-    auto at = std::lower_bound(entries.begin(), entries.end(), id,
-                               [](const auto& entry, int32_t key) { return entry.first < key; });
-    if (at != entries.end() && at->first == id) entries.erase(at);
-}
-
 GunController::InternalBulletCache::InternalBulletCache(platform::Scene& scene,
                                                         platform::Template itemTemplate, int32_t initialSize)
-    : scene(&scene), itemTemplate(std::move(itemTemplate)), size(initialSize) {
-    assert(this->itemTemplate && "A gun needs a bullet template");
-    assert(size > 0 && "A bullet pool needs an initial size of at least one");
-    cache.reserve(static_cast<size_t>(size));
-    fastAccessCachedObjects.reserve(static_cast<size_t>(size));
-    WarmCache();
-}
-
-void GunController::InternalBulletCache::WarmCache() {
-    madeCount += size;
-    // Room for every bullet the pool holds, so taking and returning them never allocates.
-    auto total = static_cast<size_t>(madeCount);
-    cache.reserve(total);
-    fastAccessCachedObjects.reserve(total);
-    slowCacheContainer.Reserve(total);
-    for (int32_t i = 0; i < size; ++i) {
-        platform::GameObject& go = scene->Instantiate(itemTemplate);
-        auto* script = go.GetComponent<BulletController>();
-        assert(script && "The bullet template's root must carry a BulletController");
-        go.SetActive(false);
-        cache.push_back({&go.transform, script, &go});
-    }
-}
-
-BulletContainer GunController::InternalBulletCache::Internal_Spawn() {
-    if (cache.empty()) {
-        WarmCache();
-        platform::Log::Warning(
-            "Bullet Cache Resized! Use a bigger initial size to avoid resizing during game");
-    }
-    BulletContainer container = cache.back();
-    cache.pop_back();
-    return container;
+    : cache(
+          scene, std::move(itemTemplate),
+          [](platform::GameObject& go) {
+              auto* script = go.GetComponent<BulletController>();
+              assert(script && "The bullet template's root must carry a BulletController");
+              return BulletContainer{&go.transform, script, &go};
+          },
+          initialSize, "Bullet Cache Resized! Use a bigger initial size to avoid resizing during game") {
+    assert(initialSize > 0 && "A bullet pool needs an initial size of at least one");
+    cache.Reserve(initialSize);
 }
 
 BulletController& GunController::InternalBulletCache::Spawn(Vec3 position, bool isLocal) {
-    BulletContainer container = Internal_Spawn();
-    if (isLocal)
-        container.transform->localPosition = position;
-    else
-        container.transform->SetPosition(position);
-    container.go->SetActive(true);  // the bullet takes its InstanceId here
-    slowCacheContainer.Insert(container.script->InstanceId, container);
-    fastAccessCachedObjects.push_back(container.script);
-    return *container.script;
+    // The bullet takes its InstanceId when it is activated.
+    return *cache
+                .Take([&](BulletContainer& container) {
+                    if (isLocal)
+                        container.transform->localPosition = position;
+                    else
+                        container.transform->SetPosition(position);
+                })
+                .script;
 }
 
 void GunController::InternalBulletCache::Update() {
     // Backwards, so that returning a bullet never skips or repeats another.
-    for (size_t i = fastAccessCachedObjects.size(); i-- > 0;) {
-        BulletController* bullet = fastAccessCachedObjects[i];
+    for (size_t i = cache.Taken().size(); i-- > 0;) {
+        BulletController* bullet = cache.Taken()[i].script;
         if (bullet->IsAlive)
             bullet->Simulate();
         else
-            ReturnAt(i);
+            cache.ReturnTakenAt(i);
     }
 }
 
-void GunController::InternalBulletCache::ReturnAll() {
-    for (size_t i = fastAccessCachedObjects.size(); i-- > 0;) ReturnAt(i);
-}
-
-void GunController::InternalBulletCache::ReturnAt(size_t index) {
-    BulletController* bullet = fastAccessCachedObjects[index];
-    const BulletContainer* container = slowCacheContainer.Find(bullet->InstanceId);
-    assert(container && "A listed bullet is always in the id map");
-    cache.push_back(*container);
-    container->go->SetActive(false);
-    slowCacheContainer.Erase(bullet->InstanceId);
-    fastAccessCachedObjects.erase(fastAccessCachedObjects.begin() + static_cast<std::ptrdiff_t>(index));
-}
+void GunController::InternalBulletCache::ReturnAll() { cache.ReturnAll(); }
 
 void GunController::InternalBulletCache::Return(BulletController& bullet) {
-    const BulletContainer* container = slowCacheContainer.Find(bullet.InstanceId);
-    if (!container || container->script != &bullet) {
+    if (cache.Return(bullet.gameObject()) != platform::PoolReturn::Returned)
         platform::Log::Warning("Tried to return to cache an foreign item!");
-        return;
-    }
-    auto at = std::find(fastAccessCachedObjects.begin(), fastAccessCachedObjects.end(), &bullet);
-    ReturnAt(static_cast<size_t>(at - fastAccessCachedObjects.begin()));
 }
 
 // ---------------------------------------------------------------- gun

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/instance_pool.h"
 #include "platform/scene.h"
 
 class GameManager;
@@ -22,9 +23,9 @@ struct BulletContainer {
 
 class GunController : public platform::Component {
   public:
-    // A gun's pool of bullets made from one template. Idle bullets are inactive and wait on a stack;
-    // live ones are listed in the order they were taken and indexed by their InstanceId. Bullets are
-    // made in batches of the initial size and only ever added; once the pool is large enough
+    // A gun's pool of bullets made from one template, on the platform's instance pool. Idle bullets
+    // are inactive and wait on a stack; live ones are listed in the order they were taken. Bullets
+    // are made in batches of the initial size and only ever added; once the pool is large enough
     // nothing is allocated per shot.
     class InternalBulletCache {
       public:
@@ -41,39 +42,18 @@ class GunController : public platform::Component {
         // Deactivates a live bullet of this pool and puts it back on the idle stack. A bullet the
         // pool does not hold as live is refused with a warning.
         void Return(BulletController& bullet);
+        // Makes bullets up front until the pool holds at least total.
+        void Reserve(int32_t total) { cache.Reserve(total); }
 
         // The number of live bullets.
-        int32_t SimulatedObjects() const { return static_cast<int32_t>(fastAccessCachedObjects.size()); }
+        int32_t SimulatedObjects() const { return cache.TakenCount(); }
         // The number of bullets made so far, idle and live.
-        int32_t TotalObjects() const { return madeCount; }
+        int32_t TotalObjects() const { return cache.Count(); }
         // The live bullets, in the order they were taken.
-        const std::vector<BulletController*>& LiveBullets() const { return fastAccessCachedObjects; }
+        const std::vector<BulletContainer>& LiveBullets() const { return cache.Taken(); }
 
       private:
-        // Live bullets by InstanceId: a sorted flat map whose room is reserved as the pool grows, so
-        // adding and removing entries never allocates.
-        class IdMap {
-          public:
-            void Reserve(size_t n) { entries.reserve(n); }
-            void Insert(int32_t id, const BulletContainer& container);
-            const BulletContainer* Find(int32_t id) const;
-            void Erase(int32_t id);
-
-          private:
-            std::vector<std::pair<int32_t, BulletContainer>> entries;
-        };
-
-        BulletContainer Internal_Spawn();
-        void WarmCache();
-        void ReturnAt(size_t index);
-
-        platform::Scene* scene;
-        platform::Template itemTemplate;
-        int32_t size;
-        std::vector<BulletContainer> cache;  // idle bullets; the back is the top of the stack
-        std::vector<BulletController*> fastAccessCachedObjects;
-        IdMap slowCacheContainer;
-        int32_t madeCount = 0;
+        platform::InstancePool<BulletContainer> cache;
     };
 
     // Bullets the pool makes at once, and again each time it runs dry.

@@ -79,8 +79,8 @@ class GunTest : public SceneTest {
     }
     static std::vector<float> Heights(const GunController& gun) {
         std::vector<float> ys;
-        for (const BulletController* b : gun.BulletCache().LiveBullets())
-            ys.push_back(b->transform().Position().y);
+        for (const BulletContainer& live : gun.BulletCache().LiveBullets())
+            ys.push_back(live.transform->Position().y);
         return ys;
     }
 };
@@ -283,7 +283,7 @@ TEST_F(GunTest, BulletsFlyAlongTheGunsUpDirection) {
     GunController& gun = BuildGun(1, /*speed*/ 2, 100, {1, 1, 0}, 90);
     gun.Play();
     Step(1, 1.0f);
-    const BulletController& bullet = *gun.BulletCache().LiveBullets().front();
+    const BulletController& bullet = *gun.BulletCache().LiveBullets().front().script;
     EXPECT_NEAR(bullet.Direction().x, -1, 1e-6f);
     EXPECT_NEAR(bullet.Direction().y, 0, 1e-6f);
     EXPECT_NEAR(bullet.transform().Position().x, 1 - 2, 1e-5f);
@@ -296,9 +296,9 @@ TEST_F(GunTest, PingPongGunAlternatesRightAndLeftInWorldAxes) {
     gun.Play();
     Step(1, 1.0f);
     std::vector<float> xs;
-    for (const BulletController* b : gun.BulletCache().LiveBullets()) {
-        xs.push_back(b->transform().Position().x);
-        EXPECT_EQ(b->transform().Position().y, 2);
+    for (const BulletContainer& live : gun.BulletCache().LiveBullets()) {
+        xs.push_back(live.transform->Position().x);
+        EXPECT_EQ(live.transform->Position().y, 2);
     }
     EXPECT_EQ(xs, (std::vector<float>{1.1f, 0.9f, 1.1f, 0.9f}));
 }

@@ -255,11 +255,10 @@ TEST_F(ShipTest, ExtraGunsStoppedLetTheirBulletsFlyOn) {
     ship->DisableExtraGuns();
     EXPECT_FALSE(extra.Enabled());
     EXPECT_TRUE(ship->guns[0]->Enabled());
-    float before = extra.BulletCache().LiveBullets().front()->transform().Position().y;
+    float before = extra.BulletCache().LiveBullets().front().transform->Position().y;
     Step(1, 0.05f);
     EXPECT_EQ(extra.BulletCache().SimulatedObjects(), 2);
-    EXPECT_NEAR(extra.BulletCache().LiveBullets().front()->transform().Position().y - before, 9 * 0.05f,
-                1e-5f);
+    EXPECT_NEAR(extra.BulletCache().LiveBullets().front().transform->Position().y - before, 9 * 0.05f, 1e-5f);
 }
 
 TEST_F(ShipTest, SetupRunsOnceAndStopsEveryGun) {
