@@ -1,35 +1,42 @@
 // blockfall-headless: the game scene at a fixed frame time, without a window or an audio device.
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
+#include "cli_support.h"
 #include "game_bot.h"
 #include "game_report.h"
 #include "headless_runner.h"
 #include "platform/log.h"
 #include "platform/storage.h"
+#include "pointer_script.h"
 #include "scene/game_scene.h"
 
 int main(int argc, char** argv) {
-    CLI::App app{"Blockfall headless runner: plays the game scene at 1/60 s per frame and reports."};
+    CLI::App app{"Blockfall headless runner: plays the game scene at 1/60 s per frame and reports.",
+                 "blockfall-headless"};
     headless::Options options;
     bool json = false, verbose = false;
     std::string dataDir, pointerScript;
-    app.add_option("--seconds", options.seconds, "Seconds of game time to run")
-        ->check(CLI::NonNegativeNumber);
-    app.add_option("--seed", options.seed, "Seed of the random source");
-    app.add_option("--data-dir", dataDir, "Folder of the save files (default: the user's data folder)");
+    app.add_option("--seconds", options.seconds, "Seconds of game time to run (default 60, at most a week)")
+        ->check(cli_support::NumberIn(0, headless::Options::kMaxSeconds, "a number of seconds"))
+        ->type_name("SECONDS");
+    app.add_option("--seed", options.seed, "Seed of the random source")
+        ->check(cli_support::WholeNumberIn(0, UINT64_MAX, "a whole number"))
+        ->type_name("N");
+    app.add_option("--data-dir", dataDir, "Folder of the save files (default: the user's data folder)")
+        ->type_name("DIR");
     app.add_option(
-        "--pointer-script", pointerScript,
-        "File of pointer steps: \"SECONDS X Y\" holds the pointer at viewport (X, Y), \"SECONDS up\" "
-        "releases it");
+           "--pointer-script", pointerScript,
+           "File of pointer steps: \"SECONDS X Y\" holds the pointer at viewport (X, Y), \"SECONDS up\" "
+           "releases it")
+        ->type_name("FILE");
     bool bot = false;
     app.add_flag("--bot", bot,
                  "Let a simple bot play: it steers under the nearest row's gap or weakest block");
     app.add_flag("--json", json, "Print the report as one JSON object");
     app.add_flag("--verbose", verbose, "Show the game's log");
-    CLI11_PARSE(app, argc, argv);
+    app.set_version_flag("--version", std::string("blockfall-headless ") + BLOCKFALL_VERSION);
+    if (int status = cli_support::Parse(app, argc, argv); status >= 0) return status;
 
     if (!verbose)
         platform::Log::SetSink([](platform::LogLevel level, std::string_view text) {
@@ -38,17 +45,10 @@ int main(int argc, char** argv) {
         });
     if (!dataDir.empty()) platform::Storage::SetDataDir(dataDir);
     if (!pointerScript.empty()) {
-        std::ifstream file(pointerScript);
-        if (!file) {
-            std::fprintf(stderr, "Cannot read the pointer script %s\n", pointerScript.c_str());
-            return 2;
-        }
-        std::stringstream text;
-        text << file.rdbuf();
         std::string error;
-        auto steps = headless::ParsePointerScript(text.str(), error);
+        auto steps = scripted::ReadPointerScript(pointerScript, error);
         if (!steps) {
-            std::fprintf(stderr, "%s: %s\n", pointerScript.c_str(), error.c_str());
+            std::fprintf(stderr, "blockfall-headless: %s\n", error.c_str());
             return 2;
         }
         options.pointer = std::move(*steps);

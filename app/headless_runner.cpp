@@ -3,57 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <sstream>
 
 #include "allocation_counter.h"
+#include "platform/duration_histogram.h"
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/time.h"
 
 namespace headless {
-
-std::optional<std::vector<PointerStep>> ParsePointerScript(const std::string& text, std::string& error) {
-    std::vector<PointerStep> steps;
-    std::istringstream lines(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(lines, line)) {
-        ++number;
-        line = line.substr(0, line.find('#'));
-        std::istringstream in(line);
-        PointerStep step;
-        std::string second;
-        if (!(in >> step.time)) {
-            if (line.find_first_not_of(" \t\r") == std::string::npos) continue;  // blank line
-            error = "line " + std::to_string(number) + ": expected a time in seconds";
-            return std::nullopt;
-        }
-        if (!(in >> second)) {
-            error = "line " + std::to_string(number) + ": expected \"X Y\" or \"up\"";
-            return std::nullopt;
-        }
-        if (second == "up") {
-            step.held = false;
-        } else {
-            try {
-                step.x = std::stof(second);
-            } catch (...) {
-                error = "line " + std::to_string(number) + ": bad x \"" + second + "\"";
-                return std::nullopt;
-            }
-            if (!(in >> step.y)) {
-                error = "line " + std::to_string(number) + ": expected a y after x";
-                return std::nullopt;
-            }
-        }
-        if (step.time < 0 || (!steps.empty() && step.time < steps.back().time)) {
-            error = "line " + std::to_string(number) + ": times must not go back";
-            return std::nullopt;
-        }
-        steps.push_back(step);
-    }
-    return steps;
-}
 
 Report Run(const Options& options, const platform::Scene::Builder& builder,
            const std::function<void(platform::Scene&, Report&)>& reporter) {
@@ -66,24 +23,19 @@ Report Run(const Options& options, const platform::Scene::Builder& builder,
     platform::Scene scene;
     scene.Load(builder);
 
-    const long frames = std::max(0L, static_cast<long>(options.seconds / options.frameTime + 0.5));
+    const double seconds = std::clamp(options.seconds, 0.0, Options::kMaxSeconds);
+    const long frames = static_cast<long>(seconds / options.frameTime + 0.5);
     const long warmupFrames = static_cast<long>(options.allocationWarmup / options.frameTime + 0.5);
-    std::vector<double> micros;
-    micros.reserve(static_cast<size_t>(frames));
+    platform::DurationHistogram frameTimes;  // bounded memory however long the run
     uint64_t allocations = 0;
     long countedFrames = 0;
     long allocatingFrames = 0;
-    size_t nextStep = 0;
+    scripted::PointerPlayer pointer(options.pointer);
 
     for (long frame = 0; frame < frames; ++frame) {
         double now = static_cast<double>(frame) * options.frameTime;
         if (options.beforeFrame) options.beforeFrame(scene);
-        while (!options.beforeFrame && nextStep < options.pointer.size() &&
-               options.pointer[nextStep].time <= now) {
-            const PointerStep& s = options.pointer[nextStep++];
-            platform::Input::SetPrimary(s.held,
-                                        {s.x * platform::Screen::Width(), s.y * platform::Screen::Height()});
-        }
+        if (!options.beforeFrame) pointer.Advance(now);
         uint64_t before = allocation_counter::Count();
         auto start = Clock::now();
         scene.Tick(options.frameTime);
@@ -94,21 +46,14 @@ Report Run(const Options& options, const platform::Scene::Builder& builder,
             allocatingFrames += made > 0;
             ++countedFrames;
         }
-        micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+        frameTimes.Add(std::chrono::duration<double>(end - start).count());
     }
 
     Report report;
     report.frames = frames;
     report.gameSeconds = platform::Time::GameTimeExact();
-    if (!micros.empty()) {
-        double sum = 0;
-        for (double m : micros) sum += m;
-        report.frameMicrosMean = sum / static_cast<double>(micros.size());
-        std::vector<double> sorted = micros;
-        std::sort(sorted.begin(), sorted.end());
-        report.frameMicrosP99 = sorted[std::min(
-            sorted.size() - 1, static_cast<size_t>(0.99 * static_cast<double>(sorted.size())))];
-    }
+    report.frameMicrosMean = frameTimes.Mean() * 1e6;
+    report.frameMicrosP99 = frameTimes.Percentile(0.99) * 1e6;
     report.allocationsPerFrame =
         countedFrames ? static_cast<double>(allocations) / static_cast<double>(countedFrames) : 0;
     report.allocatingFrames = allocatingFrames;

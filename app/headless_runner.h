@@ -7,23 +7,17 @@
 #include <vector>
 
 #include "platform/scene.h"
+#include "pointer_script.h"
 
 namespace headless {
 
-// Holds the pointer from `time` on: down at viewport point (x, y), or released.
-struct PointerStep {
-    double time = 0;
-    bool held = true;
-    float x = 0.5f, y = 0.15f;
-};
-
-// Reads a pointer script: one step a line, "SECONDS X Y" (viewport units, 0..1 across and up) holds
-// the pointer there, "SECONDS up" releases it; '#' starts a comment. Gives none and an error text
-// on a malformed line.
-std::optional<std::vector<PointerStep>> ParsePointerScript(const std::string& text, std::string& error);
+using scripted::ParsePointerScript;
+using scripted::PointerStep;
 
 struct Options {
-    double seconds = 60;
+    // The longest run taken: a week of game time (about half an hour of work for the runner).
+    static constexpr double kMaxSeconds = 7 * 24 * 3600;
+    double seconds = 60;  // 0 .. kMaxSeconds
     uint64_t seed = 1;
     float frameTime = 1.0f / 60.0f;
     std::vector<PointerStep> pointer{{0, true, 0.5f, 0.15f}};  // held still near the ship by default

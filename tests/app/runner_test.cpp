@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 
 #include "game_bot.h"
@@ -40,6 +41,29 @@ TEST(PointerScriptTest, RefusesMalformedLinesWithTheirNumber) {
         EXPECT_FALSE(ParsePointerScript(c.text, error)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
+}
+
+TEST(PointerScriptTest, ReadingAFileRefusesFoldersEmptyScriptsAndMissingFiles) {
+    TempDataDir folder("script");
+    const std::string dir = folder.Path().string();
+    std::ofstream(dir + "/empty.txt") << "\n# only a comment\n";
+    std::ofstream(dir + "/good.txt") << "0 0.5 0.2\n1 up\n";
+    struct Case {
+        std::string path, error;
+    } cases[] = {
+        {dir, "the pointer script " + dir + " is a folder, not a file"},
+        {dir + "/empty.txt", "the pointer script " + dir + "/empty.txt has no steps"},
+        {dir + "/missing.txt", "the pointer script " + dir + "/missing.txt is not a file that can be read"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(scripted::ReadPointerScript(c.path, error)) << c.path;
+        EXPECT_EQ(error.substr(0, c.error.size()), c.error);
+    }
+    std::string error;
+    auto steps = scripted::ReadPointerScript(dir + "/good.txt", error);
+    ASSERT_TRUE(steps) << error;
+    EXPECT_EQ(steps->size(), 2u);
 }
 
 namespace {
