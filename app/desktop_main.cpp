@@ -1,16 +1,21 @@
 // The desktop game: the game scene in a portrait window.
 #include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "cli_support.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/sdl/sdl_app.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_services.h"
 #include "platform/storage.h"
+#include "pointer_script.h"
 #include "scene/game_scene.h"
 #include "settings.h"
 
@@ -39,42 +44,115 @@ std::string ScheduleScreenshots(const std::vector<std::string>& files, const std
     return "";
 }
 
+// Where the saves go when --data-dir is not given (the folder is made at the first start).
+std::string DefaultSaveFolder() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg) return (std::filesystem::path(xdg) / "blockfall").string();
+    const char* home = std::getenv("HOME");
+    if (home && *home) return (std::filesystem::path(home) / ".local/share/blockfall").string();
+    return "the user's data folder ($XDG_DATA_HOME/blockfall or ~/.local/share/blockfall)";
+}
+
+std::string HelpFooter() {
+    return "Controls:\n"
+           "  hold the left mouse button (or a finger) and move   the ship follows and fires\n"
+           "  press                                               start a game; once the ship is lost, play "
+           "again\n"
+           "  Escape                                              close an open panel, else quit\n"
+           "\n"
+           "Saves: " +
+           DefaultSaveFolder() + " (data.dat), unless --data-dir says otherwise.";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App cli{settings::ProductName() + ": blocks fall, the ship at the bottom shoots them"};
-    std::string dataDir;
-    double quitAfter = 0;
+    CLI::App cli{settings::ProductName() + ": blocks fall, the ship at the bottom shoots them", "blockfall"};
+    std::string dataDir, pointerScript;
+    double quitAfter = 0, maxFps = 0;
+    long frames = 0;
     std::vector<std::string> screenshotFiles;
     std::vector<double> screenshotTimes;
     uint64_t seed = 0;
-    bool software = false;
-    cli.add_option("--data-dir", dataDir, "Folder for the save files (default: the user's data folder)")
-        ->type_name("DIR");
-    cli.add_option("--quit-after", quitAfter, "End by itself after this many seconds of real time")
-        ->check(CLI::PositiveNumber)
-        ->type_name("SECONDS");
+    bool software = false, offscreen = false, frameStats = false, verbose = false;
+    cli.add_option("--data-dir", dataDir, "Folder for the save files (default below)")->type_name("DIR");
+    auto* quitOption =
+        cli.add_option("--quit-after", quitAfter, "End by itself after this many seconds of real time")
+            ->check(cli_support::NumberIn(0, 86400, "a number of seconds", true))
+            ->type_name("SECONDS");
+    cli.add_option("--frames", frames,
+                   "Run exactly N frames of 1/60 s of game time each, as fast as they draw, then end "
+                   "(scripted runs: --screenshot-at and the pointer script count game time)")
+        ->check(cli_support::WholeNumberIn(1, 10'000'000, "a number of frames"))
+        ->excludes(quitOption)
+        ->type_name("N");
     cli.add_option("--screenshot", screenshotFiles, "Save a PNG of the view to FILE (may repeat)")
         ->type_name("FILE");
     cli.add_option("--screenshot-at", screenshotTimes, "When to save the screenshots, e.g. 2 or 2,5,9")
         ->delimiter(',')
-        ->check(CLI::NonNegativeNumber)
+        ->check(cli_support::NumberIn(0, 86400, "a number of seconds"))
         ->type_name("SECONDS");
-    auto* seedOption = cli.add_option("--seed", seed, "Seed of the random source (default: a fresh one)");
+    cli.add_option("--pointer-script", pointerScript,
+                   "Drive the pointer from FILE: lines \"SECONDS X Y\" hold it at (X, Y) of the view, 0..1 "
+                   "across and up; \"SECONDS up\" lets go")
+        ->type_name("FILE");
+    auto* seedOption = cli.add_option("--seed", seed, "Seed of the random source (default: a fresh one)")
+                           ->check(cli_support::WholeNumberIn(0, UINT64_MAX, "a whole number"))
+                           ->type_name("N");
+    cli.add_option("--max-fps", maxFps, "Frames per second at most (default: the display's refresh rate)")
+        ->check(cli_support::NumberIn(10, 1000, "a number of frames per second"))
+        ->type_name("N");
     cli.add_flag("--software", software, "Draw with SDL's software renderer");
-    CLI11_PARSE(cli, argc, argv);
+    cli.add_flag("--offscreen", offscreen,
+                 "Run without a display, drawing into a window nobody sees (with --frames or --quit-after)");
+    cli.add_flag("--frame-stats", frameStats,
+                 "At the end, print frames per second, frame intervals and the game's work per frame");
+    cli.add_flag("--verbose", verbose, "Show the game's informational log lines too");
+    cli.set_version_flag("--version", settings::ProductName() + " " + BLOCKFALL_VERSION);
+    cli.footer(HelpFooter());
+    if (int status = cli_support::Parse(cli, argc, argv); status >= 0) return status;
 
-    platform::sdl::RunConfig run{quitAfter, {}};
+    if (!verbose)
+        platform::Log::SetSink([](platform::LogLevel level, std::string_view text) {
+            if (level == platform::LogLevel::Info) return;
+            std::fprintf(stderr, "%s%.*s\n", level == platform::LogLevel::Error ? "error: " : "warning: ",
+                         static_cast<int>(text.size()), text.data());
+        });
+    platform::sdl::RunConfig run;
+    run.quitAfterSeconds = quitAfter;
+    run.frames = frames;
+    run.maxFramesPerSecond = maxFps;
+    double lastMoment = frames > 0 ? static_cast<double>(frames - 1) * run.fixedFrameTime : quitAfter;
     if (std::string problem =
-            ScheduleScreenshots(screenshotFiles, screenshotTimes, quitAfter, run.screenshots);
+            ScheduleScreenshots(screenshotFiles, screenshotTimes, lastMoment, run.screenshots);
         !problem.empty()) {
-        platform::Log::Error(problem);
+        std::fprintf(stderr, "blockfall: %s (see --help)\n", problem.c_str());
         return 2;
+    }
+    std::unique_ptr<scripted::PointerPlayer> pointer;
+    if (!pointerScript.empty()) {
+        std::string error;
+        auto steps = scripted::ReadPointerScript(pointerScript, error);
+        if (!steps) {
+            std::fprintf(stderr, "blockfall: %s\n", error.c_str());
+            return 2;
+        }
+        pointer = std::make_unique<scripted::PointerPlayer>(std::move(*steps));
+        run.beforeFrame = [&pointer](double now) { pointer->Advance(now); };
     }
     if (!dataDir.empty()) platform::Storage::SetDataDir(dataDir);
     platform::Random::Seed(*seedOption ? seed : std::random_device{}());
 
-    platform::sdl::App app({.title = settings::ProductName(), .softwareRenderer = software});
+    platform::sdl::App app({.title = settings::ProductName(),
+                            .fitToDisplay = !offscreen,
+                            .offscreen = offscreen,
+                            .softwareRenderer = software || offscreen});
+    if (app.NoDisplay()) {
+        std::fprintf(stderr,
+                     "blockfall: there is no display to show the game on (no X11 or Wayland session was "
+                     "found). Start it from a desktop session, or add --offscreen to run it unseen.\n");
+        return 1;
+    }
     if (!app.Ready()) return 1;
     platform::SdlAudioDevice audio;
     platform::AudioDevice::Install(&audio);
@@ -84,5 +162,8 @@ int main(int argc, char** argv) {
     platform::ScreenCapture::Install(&screenCapture);
     platform::Scene scene;       // declared after the devices, so it is gone before them
     scene.Load(BuildGameScene);  // after the window: the game reads the view's size when it is made
-    return app.Run(scene, run);
+    // Escape quits for now; once the game has panels, run.onEscape closes the open one first.
+    int status = app.Run(scene, run);
+    if (frameStats) std::fputs(app.Stats().Report().c_str(), stdout);
+    return status;
 }

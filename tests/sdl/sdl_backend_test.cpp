@@ -36,6 +36,23 @@ TEST(ViewLayout, FitsTheLargestCentredPortraitView) {
         EXPECT_EQ(sdl::FitPortraitView(c.width, c.height), c.view) << c.width << "x" << c.height;
 }
 
+TEST(ViewLayout, FirstWindowShrinksToFitTheUsableAreaKeepingItsShape) {
+    struct Case {
+        int areaWidth, areaHeight, width, height;
+    } cases[] = {
+        {1920, 1040, 540, 960},  // fits as it is: never enlarged
+        {1366, 700, 393, 700},   // a laptop screen: the height decides
+        {300, 2000, 300, 533},   // a narrow area: the width decides
+        {0, 0, 540, 960},        // an unknown area changes nothing
+    };
+    for (const Case& c : cases) {
+        int width = 540, height = 960;
+        sdl::FitSizeInto(width, height, c.areaWidth, c.areaHeight);
+        EXPECT_EQ(width, c.width) << c.areaWidth << "x" << c.areaHeight;
+        EXPECT_EQ(height, c.height) << c.areaWidth << "x" << c.areaHeight;
+    }
+}
+
 TEST(ViewLayout, WindowPointsBecomeViewPixelsFromTheBottomLeft) {
     ViewRect view{230, 0, 540, 960};
     EXPECT_EQ(sdl::WindowToView(view, 230, 960), (Vec2{0, 0}));

@@ -4,32 +4,100 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
 
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/sdl/library_noise.h"
 #include "platform/sdl/scene_drawer.h"
 
 namespace platform::sdl {
 namespace {
 
-// When presenting does not wait for the display, frames are spaced at least this far apart.
-constexpr double kMinFrameSeconds = 1.0 / 240;
+// The pace when the display does not tell its refresh rate.
+constexpr double kDefaultFramesPerSecond = 60;
+// The share of the usable area's height the first window may take (the rest is for its title bar).
+constexpr double kWindowShareOfUsableHeight = 0.94;
+
+double Seconds(Uint64 from, Uint64 to) {
+    return static_cast<double>(to - from) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// Sleeps until the performance counter reaches deadline: the thread sleeps until shortly before and
+// yields for the rest, so the wake-up is within microseconds without spinning a core.
+void WaitUntil(Uint64 deadline) {
+    constexpr double kYieldSeconds = 0.0003;
+    for (;;) {
+        Uint64 now = SDL_GetPerformanceCounter();
+        if (now >= deadline) return;
+        double remaining = Seconds(now, deadline);
+        if (remaining > kYieldSeconds)
+            std::this_thread::sleep_for(std::chrono::duration<double>(remaining - kYieldSeconds));
+        else
+            std::this_thread::yield();
+    }
+}
+
+bool IsWindowlessDriver(const char* name) {
+    return name && (SDL_strcmp(name, "offscreen") == 0 || SDL_strcmp(name, "dummy") == 0);
+}
+
+std::string Milliseconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f ms", seconds * 1000);
+    return text;
+}
 
 }  // namespace
 
+std::string FrameStats::Report() const {
+    char line[160];
+    std::string text;
+    double rate = seconds > 0 ? static_cast<double>(frames) / seconds : 0;
+    std::snprintf(line, sizeof line, "frames %ld in %.2f s: %.1f frames per second\n", frames, seconds, rate);
+    text += line;
+    text += "frame interval      p50 " + Milliseconds(interval.Percentile(0.5)) + "   p99 " +
+            Milliseconds(interval.Percentile(0.99)) + "   max " + Milliseconds(interval.Max()) + "\n";
+    auto work = [&text](const char* label, const DurationHistogram& h) {
+        text += std::string(label) + "mean " + Milliseconds(h.Mean()) + "   p99 " +
+                Milliseconds(h.Percentile(0.99)) + "   max " + Milliseconds(h.Max()) + "\n";
+    };
+    work("game work: update   ", update);
+    work("           draw     ", draw);
+    work("           present  ", present);
+    return text;
+}
+
 App::App(const WindowConfig& config) {
+    if (config.offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    RouteLibraryMessagesToLog();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         error = std::string("Video system failed to start: ") + SDL_GetError();
+        noDisplay = true;  // no driver at all could start: nothing to show a window on
         Log::Error(error);
+        return;
+    }
+    videoStarted = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (IsWindowlessDriver(driver) && !config.offscreen && !(asked && SDL_strcmp(asked, driver) == 0)) {
+        // SDL found no display and fell back to a window nobody can see.
+        error = "There is no display to show the window on";
+        noDisplay = true;
         return;
     }
     if (config.softwareRenderer)
         SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");  // all drawing goes through SDL, so its batches are safe
-    window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              std::max(config.width, 1), std::max(config.height, 1),
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    int width = std::max(config.width, 1), height = std::max(config.height, 1);
+    SDL_Rect usable;
+    if (config.fitToDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        FitSizeInto(width, height, usable.w, static_cast<int>(usable.h * kWindowShareOfUsableHeight));
+    window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                              height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         error = std::string("Could not open the window: ") + SDL_GetError();
         Log::Error(error);
@@ -49,8 +117,6 @@ App::App(const WindowConfig& config) {
         Log::Error(error);
         return;
     }
-    SDL_RendererInfo info;
-    vsyncActive = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     IMG_Init(IMG_INIT_PNG);
     drawer = std::make_unique<SceneDrawer>(renderer);
@@ -64,7 +130,7 @@ App::~App() {
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
     if (window || renderer) IMG_Quit();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+    if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
 }
 
 std::string App::RendererName() const {
@@ -106,6 +172,12 @@ void App::HandleEvent(const SDL_Event& event) {
                 Input::SetPrimary(false, Input::PrimaryPosition());
             }
             break;
+        case SDL_KEYDOWN:
+            if (event.key.repeat == 0 &&
+                (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) &&
+                !(onEscape && onEscape()))
+                quitRequested = true;
+            break;
         case SDL_RENDER_DEVICE_RESET:
             drawer->ReleaseTextures();
             break;
@@ -146,39 +218,81 @@ void App::DrawFrame(const Scene& scene) { drawer->Draw(scene, view); }
 
 void App::Present() { SDL_RenderPresent(renderer); }
 
+double App::DisplayRate() const {
+    SDL_DisplayMode mode;
+    int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+    if (SDL_GetCurrentDisplayMode(std::max(display, 0), &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
+    return kDefaultFramesPerSecond;
+}
+
+void App::ResetStats() {
+    stats.interval.Clear();
+    stats.update.Clear();
+    stats.draw.Clear();
+    stats.present.Clear();
+    stats.seconds = 0;
+    stats.frames = 0;
+}
+
 int App::Run(Scene& scene, const RunConfig& config) {
     std::vector<ScheduledScreenshot> pending = config.screenshots;
     std::stable_sort(pending.begin(), pending.end(),
                      [](const auto& a, const auto& b) { return a.atSeconds < b.atSeconds; });
     size_t nextShot = 0;
     int exitCode = 0;
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    onEscape = config.onEscape;
+    ResetStats();
+    const bool fixedSteps = config.frames > 0;
+    const double rate = config.maxFramesPerSecond > 0 ? config.maxFramesPerSecond : DisplayRate();
+    const auto period = static_cast<Uint64>(static_cast<double>(SDL_GetPerformanceFrequency()) / rate);
     const Uint64 start = SDL_GetPerformanceCounter();
-    Uint64 last = start;
+    Uint64 last = start, nextFrameAt = start;
     while (HandleEvents()) {
-        Uint64 now = SDL_GetPerformanceCounter();
-        float dt =
-            static_cast<float>(std::min(static_cast<double>(now - last) / frequency, double(kMaxFrameTime)));
-        last = now;
+        const Uint64 frameStart = SDL_GetPerformanceCounter();
+        if (stats.frames > 0) stats.interval.Add(Seconds(last, frameStart));
+        float dt = fixedSteps
+                       ? config.fixedFrameTime
+                       : static_cast<float>(std::min(Seconds(last, frameStart), double(kMaxFrameTime)));
+        last = frameStart;
+        double clock = fixedSteps ? static_cast<double>(stats.frames) * config.fixedFrameTime
+                                  : Seconds(start, frameStart);
+        if (config.beforeFrame) config.beforeFrame(clock);
         scene.Tick(dt);
         Input::EndFrame();
+        const Uint64 ticked = SDL_GetPerformanceCounter();
         DrawFrame(scene);
+        SDL_RenderFlush(renderer);
+        const Uint64 drawn = SDL_GetPerformanceCounter();
         SaveRequestedScreenshots();  // asked for by the game: a failure is logged, the run goes on
 
-        double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
-        bool quitting = config.quitAfterSeconds > 0 && elapsed >= config.quitAfterSeconds;
+        bool quitting = fixedSteps
+                            ? stats.frames + 1 >= config.frames
+                            : config.quitAfterSeconds > 0 && Seconds(start, drawn) >= config.quitAfterSeconds;
         // Shots due by now, and on the last frame every shot not yet taken.
-        while (nextShot < pending.size() && (pending[nextShot].atSeconds <= elapsed || quitting)) {
+        while (nextShot < pending.size() && (pending[nextShot].atSeconds <= clock || quitting)) {
             if (!SaveScreenshot(pending[nextShot].path)) exitCode = 1;
             ++nextShot;
         }
+        const Uint64 presentStart = SDL_GetPerformanceCounter();
         Present();
+        const Uint64 presented = SDL_GetPerformanceCounter();
+        stats.update.Add(Seconds(frameStart, ticked));
+        stats.draw.Add(Seconds(ticked, drawn));
+        stats.present.Add(Seconds(presentStart, presented));
+        ++stats.frames;
+        stats.seconds = Seconds(start, presented);
         if (quitting) break;
-        if (!vsyncActive) {
-            double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
-            if (spent < kMinFrameSeconds) SDL_Delay(static_cast<Uint32>((kMinFrameSeconds - spent) * 1000));
-        }
+        if (fixedSteps) continue;
+        // The clock paces the frames. When the present waited for the display (a vsync that works), the
+        // display leads and the next frame starts at once; after a long stall the pace starts afresh
+        // rather than rushing to catch up.
+        nextFrameAt += period;
+        if (Seconds(presentStart, presented) * 4 > Seconds(0, period) || presented > nextFrameAt + period)
+            nextFrameAt = presented;
+        WaitUntil(nextFrameAt);
     }
+    onEscape = nullptr;
     return exitCode;
 }
 

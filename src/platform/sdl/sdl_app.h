@@ -1,6 +1,7 @@
 // The desktop backend: a resizable portrait window that shows a scene letterboxed to 9:16, turns the
 // left mouse button or the first touch into the primary pointer, and runs the frame loop with real
-// frame times. Typical use:
+// frame times, paced by the clock to the display's refresh rate whatever the driver's vsync does.
+// Typical use:
 //     platform::sdl::App app({.title = "Blockfall"});
 //     if (!app.Ready()) return 1;
 //     scene.Load(builder);            // after the App: the view size is known by then
@@ -8,11 +9,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/duration_histogram.h"
 #include "platform/scene.h"
 #include "platform/sdl/view_layout.h"
 
@@ -27,6 +30,13 @@ class SceneDrawer;
 struct WindowConfig {
     std::string title = "Blockfall";
     int width = 540, height = 960;  // initial window size in pixels
+    // Shrinks the first window, keeping its shape, until it fits the display's usable area with room
+    // for a title bar.
+    bool fitToDisplay = false;
+    // Draws with SDL's offscreen driver: no display needed, nothing shown. Without it, when SDL finds
+    // no display and falls back to such a driver on its own (SDL_VIDEODRIVER not naming it), the App
+    // refuses to run: Ready() is false and NoDisplay() true.
+    bool offscreen = false;
     // Forces SDL's software renderer; otherwise SDL picks (GL where it can), honouring SDL_RENDER_DRIVER.
     bool softwareRenderer = false;
     bool vsync = true;
@@ -41,7 +51,30 @@ struct ScheduledScreenshot {
 struct RunConfig {
     // Real seconds until the loop ends by itself; 0 runs until the window is closed.
     double quitAfterSeconds = 0;
+    // Above 0: exactly this many frames of fixedFrameTime each, drawn as fast as they can be (scripted
+    // runs); the run's clock (screenshots, beforeFrame) then counts game time.
+    long frames = 0;
+    float fixedFrameTime = 1.0f / 60.0f;
     std::vector<ScheduledScreenshot> screenshots;
+    // Frames per second to pace to; 0: the display's refresh rate (60 when it is not known).
+    double maxFramesPerSecond = 0;
+    // Called at the start of each frame with the run's clock in seconds (scripted input).
+    std::function<void(double)> beforeFrame;
+    // Called when Escape (or a device's back key) is pressed: true when the game took it, such as to
+    // close an open panel. When it is empty or gives false, the loop ends as if the window was closed.
+    std::function<bool()> onEscape;
+};
+
+// What a run's frames cost, in bounded memory (histograms). Intervals are from one frame's start to
+// the next; update is events, input and the scene's Tick; draw is making and flushing the drawing
+// commands (the software renderer rasterises then); present is the swap (a waiting vsync shows here).
+struct FrameStats {
+    DurationHistogram interval, update, draw, present;
+    double seconds = 0;  // from the first frame's start to the last frame's end
+    long frames = 0;
+
+    // A few lines: frames per second, p50/p99/max intervals, the work per frame.
+    std::string Report() const;
 };
 
 class App {
@@ -57,6 +90,8 @@ class App {
     App& operator=(const App&) = delete;
 
     bool Ready() const { return renderer != nullptr; }
+    // Whether the App refused to run because there is no display (see WindowConfig::allowOffscreen).
+    bool NoDisplay() const { return noDisplay; }
     const std::string& Error() const { return error; }
     // The SDL renderer's name ("opengl", "software", ...).
     std::string RendererName() const;
@@ -65,6 +100,10 @@ class App {
     // window is closed or quitAfterSeconds have passed. Returns the process exit code (1 if a
     // screenshot could not be saved).
     int Run(Scene& scene, const RunConfig& config);
+    // The figures of the last Run.
+    const FrameStats& Stats() const { return stats; }
+    // Frames per second the loop paces to when the config does not say (the refresh rate, or 60).
+    double DisplayRate() const;
 
     // One step of the loop, for callers that drive frames themselves (tests):
     // handles pending events and returns false once the window was asked to close.
@@ -91,15 +130,19 @@ class App {
     void UpdateView();
     void SetPointer(bool held, float windowX, float windowY);
     void HandleEvent(const ::SDL_Event& event);
+    void ResetStats();
 
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<SceneDrawer> drawer;
     std::string error;
     std::vector<std::string> requestedShots;
+    FrameStats stats;
+    std::function<bool()> onEscape;
     ViewRect view;
     float pointScale = 1;  // output pixels per window coordinate (HiDPI)
-    bool vsyncActive = false;
+    bool noDisplay = false;
+    bool videoStarted = false;
     bool quitRequested = false;
     bool mouseHeld = false;
     bool touchHeld = false;    // a touch is the primary pointer

@@ -2,14 +2,18 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/headless/headless_audio.h"
 #include "platform/log.h"
+#include "platform/sdl/library_noise.h"
 
 namespace platform {
 
@@ -17,6 +21,7 @@ namespace {
 constexpr int OutputChannels = 2;
 constexpr int ChunkFrames = 512;  // ~12 ms of latency at 44100 Hz
 constexpr int MinMixerChannels = 16;
+
 }  // namespace
 
 // The open mixer: converted clips and the state of each source's channel (voice i plays on channel i).
@@ -87,6 +92,7 @@ struct SdlAudioDevice::Mixer {
 
 SdlAudioDevice::SdlAudioDevice() {
     std::string failure;
+    sdl::RouteLibraryMessagesToLog();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
         failure = SDL_GetError();
     } else if (Mix_OpenAudio(AudioClip::SampleRate, AUDIO_S16SYS, OutputChannels, ChunkFrames) < 0) {

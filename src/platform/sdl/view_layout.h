@@ -2,6 +2,9 @@
 // bars on the other sides. Pure arithmetic, shared by the drawing and the pointer mapping.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/math.h"
 
 namespace platform::sdl {
@@ -34,6 +37,14 @@ inline ViewRect FitPortraitView(int windowWidth, int windowHeight) {
     view.x = (windowWidth - view.width) / 2;
     view.y = (windowHeight - view.height) / 2;
     return view;
+}
+
+// The largest size of the shape width × height that fits area (each side at least 1).
+inline void FitSizeInto(int& width, int& height, int areaWidth, int areaHeight) {
+    if (width <= 0 || height <= 0 || areaWidth <= 0 || areaHeight <= 0) return;
+    double scale = std::min({1.0, double(areaWidth) / width, double(areaHeight) / height});
+    width = std::max(1, static_cast<int>(std::floor(width * scale)));
+    height = std::max(1, static_cast<int>(std::floor(height * scale)));
 }
 
 // A window pixel position (y down) as a view position in pixels from the view's bottom-left corner.

@@ -1,0 +1,162 @@
+// The built executables run as a person runs them. The desktop game plays unattended with SDL's
+// offscreen driver and the software renderer: a fixed number of frames, a scripted pointer, and
+// screenshots at set moments, which must show a picture and a field that moves.
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_data_dir.h"
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string output;  // stdout and stderr together
+};
+
+Outcome RunCommand(const std::string& command) {
+    Outcome outcome;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return outcome;
+    char buffer[512];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) outcome.output.append(buffer, n);
+    int status = pclose(pipe);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+// A PNG's pixels as 0xAABBGGRR; empty when it cannot be read.
+std::vector<uint32_t> ReadPng(const std::string& path, int& width, int& height) {
+    std::vector<uint32_t> pixels;
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) return pixels;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) return pixels;
+    width = rgba->w;
+    height = rgba->h;
+    for (int y = 0; y < height; ++y) {
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch);
+        pixels.insert(pixels.end(), row, row + width);
+    }
+    SDL_FreeSurface(rgba);
+    return pixels;
+}
+
+bool Differ(uint32_t a, uint32_t b) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 24) return true;
+    return false;
+}
+
+// Share of the pixels far from the picture's most common colour (the background).
+double ShareOffBackground(const std::vector<uint32_t>& pixels) {
+    std::vector<uint32_t> sorted = pixels;
+    std::sort(sorted.begin(), sorted.end());
+    uint32_t common = sorted[0];
+    size_t best = 0;
+    for (size_t i = 0, j = 0; i < sorted.size(); i = j) {
+        for (j = i; j < sorted.size() && sorted[j] == sorted[i]; ++j) {
+        }
+        if (j - i > best) {
+            best = j - i;
+            common = sorted[i];
+        }
+    }
+    size_t off = 0;
+    for (uint32_t p : pixels) off += Differ(p, common);
+    return static_cast<double>(off) / static_cast<double>(pixels.size());
+}
+
+double ShareChanged(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    size_t changed = 0;
+    for (size_t i = 0; i < a.size(); ++i) changed += Differ(a[i], b[i]);
+    return static_cast<double>(changed) / static_cast<double>(a.size());
+}
+
+const std::string kDesktop = BLOCKFALL_DESKTOP_EXE;
+const std::string kHeadless = BLOCKFALL_HEADLESS_EXE;
+
+}  // namespace
+
+TEST(DesktopSmokeTest, ScriptedOffscreenRunShowsAFieldThatMoves) {
+    TempDataDir folder("smoke");
+    const std::string dir = folder.Path().string();
+    // A press starts the game; then the ship is held and swept left and right.
+    std::ofstream(dir + "/pointer.txt") << "0 0.5 0.15\n0.3 up\n0.6 0.5 0.15\n1.5 0.2 0.15\n2.5 0.8 0.15\n";
+    Outcome run =
+        RunCommand(kDesktop + " --offscreen --frames 240 --seed 7 --data-dir " + dir + " --pointer-script " +
+                   dir + "/pointer.txt --screenshot " + dir + "/shot.png --screenshot-at 1.5,2.5,3.9");
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    std::vector<std::vector<uint32_t>> shots;
+    for (int i = 1; i <= 3; ++i) {
+        int width = 0, height = 0;
+        shots.push_back(ReadPng(dir + "/shot-" + std::to_string(i) + ".png", width, height));
+        ASSERT_FALSE(shots.back().empty()) << "shot " << i << ": " << IMG_GetError();
+        EXPECT_EQ(width, 540);
+        EXPECT_EQ(height, 960);
+        EXPECT_GT(ShareOffBackground(shots.back()), 0.03) << "shot " << i << " is blank";
+    }
+    EXPECT_GT(ShareChanged(shots[0], shots[1]), 0.01) << "the field stood still between shots 1 and 2";
+    EXPECT_GT(ShareChanged(shots[1], shots[2]), 0.01) << "the field stood still between shots 2 and 3";
+}
+
+TEST(DesktopSmokeTest, WithoutADisplayItSaysSoAndEnds) {
+    Outcome run =
+        RunCommand("env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY " + kDesktop + " --frames 5");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("there is no display"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("--offscreen"), std::string::npos) << run.output;
+}
+
+TEST(ExecutablesTest, BadOptionsGetOnePlainLineAndStatus2) {
+    TempDataDir folder("options");
+    const std::string dir = folder.Path().string();
+    std::ofstream(dir + "/empty.txt") << "# nothing but a comment\n";
+    struct Case {
+        std::string command, says;
+    } cases[] = {
+        {kDesktop + " --quit-after -1", "--quit-after: give a number of seconds above 0"},
+        {kDesktop + " --quit-after 1e400", "--quit-after: give a number of seconds above 0"},
+        {kDesktop + " --seed ten", "--seed: give a whole number"},
+        {kDesktop + " --frames 0", "--frames: give a number of frames from 1"},
+        {kDesktop + " --max-fps fast", "--max-fps: give a number of frames per second"},
+        {kDesktop + " --no-such-option", "not expected: --no-such-option"},
+        {kDesktop + " --pointer-script " + dir, "is a folder"},
+        {kDesktop + " --pointer-script " + dir + "/empty.txt", "has no steps"},
+        {kHeadless + " --seconds 1e12", "--seconds: give a number of seconds from 0 to 604800"},
+        {kHeadless + " --seconds soon", "--seconds: give a number of seconds"},
+        {kHeadless + " --pointer-script " + dir, "is a folder"},
+        {kHeadless + " --pointer-script " + dir + "/empty.txt", "has no steps"},
+        {kHeadless + " --pointer-script " + dir + "/missing.txt", "is not a file that can be read"},
+    };
+    for (const Case& c : cases) {
+        Outcome run = RunCommand(c.command);
+        EXPECT_EQ(run.status, 2) << c.command << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << c.command << "\n" << run.output;
+        EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << "not one line: " << run.output;
+        EXPECT_LT(run.output.size(), 200u) << run.output;
+    }
+}
+
+TEST(ExecutablesTest, HelpAndVersionEndWithStatus0) {
+    Outcome help = RunCommand(kDesktop + " --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("Controls:"), std::string::npos) << help.output;
+    EXPECT_NE(help.output.find("Escape"), std::string::npos) << help.output;
+    EXPECT_NE(help.output.find("Saves: "), std::string::npos) << help.output;
+    for (const std::string& exe : {kDesktop, kHeadless}) {
+        Outcome version = RunCommand(exe + " --version");
+        EXPECT_EQ(version.status, 0) << exe;
+        EXPECT_NE(version.output.find(BLOCKFALL_VERSION), std::string::npos) << version.output;
+    }
+}
