@@ -130,7 +130,14 @@ void DataManager::Awake() {
     Load();
 }
 
-void DataManager::Save() { Save(fileName, data); }
+bool DataManager::Save() {
+    platform::json::Value value = platform::json::ToValue(data);
+    const bool saved = SaveValue(fileName, value, platform::json::ToValue(Data{}));
+    // Numbers that were put back are put back in memory too, so the game goes on from them.
+    std::string ignored;
+    platform::json::FromValue(value, data, ignored);
+    return saved;
+}
 
 void DataManager::Load() {
     if (std::optional<Data> loaded = Load<Data>(fileName)) data = std::move(*loaded);
@@ -166,66 +173,133 @@ std::u16string DataManager::EncryptOrDecrypt(std::u16string_view text, std::span
     return out;
 }
 
-DataManager::Files DataManager::FilesFor(std::string_view name) const {
-    assert(!name.empty() && "DataManager: a record needs a name to be stored under");
-    assert(name.find('/') == std::string_view::npos &&
-           "DataManager: a record name is a file name, not a path");
-    // One folder for both paths, so a save or a load never spans two folders.
-    const std::string lower = LowerCase(name);
-    Files files;
-    files.folder = InternalStoragePath();
-    files.path = MakePath(files.folder, lower, fileExtension);
-    files.tmpPath = MakePath(files.folder, lower, ".tmp");
-    return files;
-}
-
-void DataManager::WriteText(std::string_view name, std::string_view json) {
-    const Files files = FilesFor(name);
-    if (files.folder.empty()) {
-        platform::Log::Warning("No storage folder; the save was skipped and the record stays in memory.");
-        return;
-    }
+std::string DataManager::Scramble(std::string_view json, std::span<const uint8_t> key) {
     std::u16string units;
     units.reserve(json.size());
     for (char c : json) units += static_cast<char16_t>(static_cast<unsigned char>(c));
-    const std::string bytes = ToUtf8(EncryptOrDecrypt(units, key));
-
-    if (!FileExists(files.path) && !FileExists(files.tmpPath)) {
-        // Nothing to lose yet: the first save goes straight to the file.
-        platform::Storage::WriteBytes(files.path, bytes);
-    } else {
-        // The twin is complete on the disk before it takes the file's place in one rename, so the
-        // previous record stays whole until the new one is.
-        platform::Storage::WriteBytes(files.tmpPath, bytes);
-        platform::Storage::Rename(files.tmpPath, files.path);
-    }
-    platform::Storage::SyncFolder(files.folder);
+    return ToUtf8(EncryptOrDecrypt(units, key));
 }
 
-std::optional<std::string> DataManager::ReadText(const std::string& path, std::string& error) const {
+std::optional<std::string> DataManager::Unscramble(std::string_view bytes, std::span<const uint8_t> key,
+                                                   std::string& error) {
     std::u16string units;
-    if (!FromUtf8(platform::Storage::ReadBytes(path), units)) {
+    if (!FromUtf8(bytes, units)) {
         error = "the file is not UTF-8 text";
         return std::nullopt;
     }
     return ToUtf8(EncryptOrDecrypt(units, key));
 }
 
-void DataManager::FinishRecovery(const Files& files, bool twinComplete) {
+DataManager::Files DataManager::FilesFor(std::string_view name) const {
+    assert(!name.empty() && "DataManager: a record needs a name to be stored under");
+    assert(name.find('/') == std::string_view::npos &&
+           "DataManager: a record name is a file name, not a path");
+    // One folder for both paths, so a save or a load never spans two folders.
+    Files names;
+    names.name = LowerCase(name);
+    names.folder = InternalStoragePath();
+    names.path = MakePath(names.folder, names.name, fileExtension);
+    names.tmpPath = MakePath(names.folder, names.name, ".tmp");
+    return names;
+}
+
+DataManager::FileState& DataManager::StateOf(const Files& names) {
+    auto it = files.find(names.name);
+    if (it == files.end()) it = files.emplace(names.name, FileState{}).first;
+    return it->second;
+}
+
+bool DataManager::SaveValue(std::string_view name, platform::json::Value& value,
+                            const platform::json::Value& fallback) {
+    const Files names = FilesFor(name);
+    if (names.folder.empty()) {
+        platform::Log::Warning("No storage folder; the save was skipped and the record stays in memory.");
+        return false;
+    }
+    FileState& state = StateOf(names);
+    if (!state.unreadable.empty()) {
+        platform::Log::Warning(
+            "The save of \"" + names.name + "\" was skipped and stays in memory: " + names.path +
+            " could not be read at start (" + state.unreadable + "), and a save would replace it.");
+        return false;
+    }
+    for (const std::string& place :
+         platform::json::ReplaceNonFinite(value, state.lastStored ? *state.lastStored : fallback))
+        platform::Log::Error("The record \"" + names.name + "\" holds a number that is not finite at " +
+                             place + "; the last finite value stored there was saved in its place.");
+    const std::string bytes = Scramble(platform::json::ToText(value), key);
+
+    try {
+        if (state.damaged && FileExists(names.path)) {
+            // Kept under a name of its own, so that a player or a maintainer can still recover it.
+            std::string kept = names.path + ".unreadable";
+            for (int n = 2; FileExists(kept); ++n) kept = names.path + ".unreadable-" + std::to_string(n);
+            platform::Storage::Rename(names.path, kept);
+            platform::Log::Warning("The unreadable save file " + names.path + " was kept as " + kept +
+                                   " before the new save replaced it.");
+        }
+        state.damaged = false;
+        if (!FileExists(names.path) && !FileExists(names.tmpPath)) {
+            // Nothing to lose yet: the first save goes straight to the file.
+            platform::Storage::WriteBytes(names.path, bytes);
+        } else {
+            // The twin is complete on the disk before it takes the file's place in one rename, so the
+            // previous record stays whole until the new one is.
+            platform::Storage::WriteBytes(names.tmpPath, bytes);
+            platform::Storage::Rename(names.tmpPath, names.path);
+        }
+    } catch (const platform::Storage::Failure& failure) {
+        platform::Log::Error("The save of \"" + names.name + "\" failed (" + failure.Describe() +
+                             "); the record stays in memory and goes out with the next save that succeeds.");
+        return false;
+    }
+    state.lastStored = value;
+    try {
+        platform::Storage::SyncFolder(names.folder);
+    } catch (const platform::Storage::Failure& failure) {
+        // The new file is in place; only the moment the folder reaches the disk is left to the system.
+        platform::Log::Warning("The save of \"" + names.name + "\" is in place, but " + failure.Describe() +
+                               "; the system will write the folder out in its own time.");
+    }
+    return true;
+}
+
+void DataManager::FinishRecovery(const Files& names, bool twinComplete) {
     // A complete twin is the newer record (the save stopped before its rename); a torn one is
     // dropped so that the file it was meant to replace is read.
     if (twinComplete)
-        platform::Storage::Rename(files.tmpPath, files.path);
+        platform::Storage::Rename(names.tmpPath, names.path);
     else
-        platform::Storage::Delete(files.tmpPath);
-    platform::Storage::SyncFolder(files.folder);
+        platform::Storage::Delete(names.tmpPath);
+    platform::Storage::SyncFolder(names.folder);
     platform::Log::Warning("Incomplete save file write found, recovery was attempted");
 }
 
-bool DataManager::FileExists(const std::string& path) { return platform::Storage::Exists(path); }
-
-void DataManager::LogUnreadable(const std::string& path, const std::string& error) {
-    platform::Log::Error("The save file " + path + " could not be read and is ignored: " + error);
+void DataManager::LoadFailed(const Files& names, const platform::Storage::Failure& failure) {
+    FileState& state = StateOf(names);
+    state.unreadable = failure.Describe();
+    state.damaged = false;
+    platform::Log::Error("The save file " + names.path + " could not be loaded (" + state.unreadable +
+                         "); the game goes on without it, and saves of \"" + names.name +
+                         "\" stay in memory this run so that the file is not replaced.");
 }
+
+void DataManager::LoadDamaged(const Files& names, const std::string& error) {
+    FileState& state = StateOf(names);
+    state.unreadable.clear();
+    state.damaged = true;
+    state.lastStored.reset();
+    platform::Log::Error("The save file " + names.path +
+                         " is damaged or was written with another key, and is ignored (" + error + ").");
+}
+
+void DataManager::LoadSucceeded(const Files& names, std::optional<platform::json::Value> stored) {
+    FileState& state = StateOf(names);
+    state.unreadable.clear();
+    state.damaged = false;
+    state.lastStored = std::move(stored);
+}
+
+bool DataManager::FileExists(const std::string& path) { return platform::Storage::Exists(path); }
 
 }  // namespace TALMO

@@ -2,14 +2,38 @@
 //
 // The folder is the one given to SetDataDir (the executables' --data-dir option), else
 // $XDG_DATA_HOME/blockfall, else $HOME/.local/share/blockfall. It is created when missing.
-// The file operations throw std::system_error (or std::filesystem::filesystem_error, a kind of it)
-// when the file system fails; callers that save or load let that travel up.
+// The file operations throw Storage::Failure (a std::system_error that names the operation and the
+// path) when the file system fails.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace platform::Storage {
+
+// The file operations, as named in a Failure and seen by a fault hook.
+enum class Operation { Exists, Read, Write, Delete, Rename, SyncFolder };
+
+// A file operation that the file system refused: which one, on which path, and the system's code.
+class Failure : public std::system_error {
+  public:
+    Failure(Operation operation, std::string path, std::error_code code);
+    Operation operation() const { return op; }
+    const std::string& path() const { return where; }
+    // In plain words, e.g. "reading /home/a/data.dat failed: input/output error".
+    std::string Describe() const;
+
+  private:
+    Operation op;
+    std::string where;
+};
+
+// Tests stand for a failing disk with a hook that runs before each file operation and may throw
+// (a Failure, as the operation itself would). Returns the previous hook; an empty one removes it.
+using FaultHook = std::function<void(Operation, const std::string& path)>;
+FaultHook SetFaultHook(FaultHook hook);
 
 // Uses path as the data folder from now on; the empty text goes back to the default. A relative path
 // is taken from the current working directory at the time of the call.
@@ -31,7 +55,8 @@ std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, std::string_view bytes);
 // Removes the file; false when there was none.
 bool Delete(const std::string& path);
-// Moves from onto to, replacing what is at to in one step (rename(2): never half of each).
+// Moves from onto to (the hook sees from), replacing what is at to in one step (rename(2): never half of
+// each).
 void Rename(const std::string& from, const std::string& to);
 // Flushes the folder's entries (new, removed and renamed names) to the disk.
 void SyncFolder(const std::string& folder);

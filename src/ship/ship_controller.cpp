@@ -1,5 +1,6 @@
 #include "ship/ship_controller.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -118,7 +119,8 @@ void ShipController::RefreshAttributes() {
 void DoubleCannonShipController::RefreshAttributes() {
     const TALMO::Data& data = TALMO::DataManager::StoredData();
     SetCurrentBaseFireRate(data.SpeedUpgradeLevel);
-    SetCurrentBaseDamage(data.PowerUpgradeLevel >> 1);
+    // Half the level, but never 0: a ship with no damage could never break a block.
+    SetCurrentBaseDamage(std::max(1, data.PowerUpgradeLevel >> 1));
     RefreshFireRate();
 }
 

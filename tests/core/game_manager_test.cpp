@@ -9,6 +9,7 @@
 #include "online/highscore_controller.h"
 #include "persistence/data_manager.h"
 #include "platform/camera.h"
+#include "platform/log.h"
 #include "platform/storage.h"
 #include "platform/time.h"
 #include "presentation/camera_shake.h"
@@ -16,6 +17,7 @@
 #include "progression/score_controller.h"
 #include "ship/ship_controller.h"
 #include "support/game_fixture.h"
+#include "support/storage_fault.h"
 
 using namespace platform;
 
@@ -196,6 +198,36 @@ TEST_F(GameManagerTest, NewBestShowsTheNameEntryAndTheCameraShakesForAMoment) {
     EXPECT_LE(widest, 0.2f);
     Step(20);  // 0.4 s of shaking are over
     EXPECT_EQ(camera->transform().localPosition, (Vec3{0, 0, -10}));
+}
+
+TEST_F(GameManagerTest, AnEndingWhoseSaveFailsStillRunsAndItsPointsGoOutWithTheNextSave) {
+    Build(3, "player-one");
+    Step();
+    gm->StartGame();
+    gm->AddScore(250);
+    CapturingLogSink log;
+    {
+        StorageFault fault(Storage::Operation::Write);
+        gm->ShipExploded();
+        EXPECT_EQ(fault.Hits(), 1);
+    }
+    EXPECT_EQ(log.Count(LogLevel::Error, "The save of \"data\" failed (writing ", true), 1);
+    EXPECT_TRUE(gm->endGameController->Shown());
+    EXPECT_EQ(gm->endGameController->AddedPoints(), 250);
+    float widest = 0;
+    for (int i = 0; i < 10; ++i) {
+        Step();
+        widest = std::max(widest, std::abs(camera->transform().localPosition.x));
+    }
+    EXPECT_GT(widest, 0.05f);  // the shake runs
+    EXPECT_EQ(TALMO::DataManager::StoredData().UpgradePoints, 250);
+
+    gm->DoubleScore();  // the next save that succeeds takes the banked points along
+    scene.RequestReload();
+    Step();
+    EXPECT_EQ(TALMO::DataManager::StoredData().UpgradePoints, 500);
+    EXPECT_EQ(TALMO::DataManager::StoredData().HighScore, 250);
+    EXPECT_EQ(TALMO::DataManager::StoredData().gamesPlayed, 1);
 }
 
 TEST_F(GameManagerTest, BaseDpsOfTheTopLevelsStopsAtThe32BitTop) {

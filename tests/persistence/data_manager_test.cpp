@@ -44,11 +44,6 @@ Data Sample(int32_t gamesPlayed = 12) {
     return d;
 }
 
-// Every field, compared through the JSON form (which names them all).
-void ExpectRecord(const Data& actual, const Data& expected) {
-    EXPECT_EQ(TALMO::ToJsonText(actual), TALMO::ToJsonText(expected));
-}
-
 }  // namespace
 
 TEST_F(PersistenceTest, NoFileGivesEveryDefault) {
@@ -307,15 +302,6 @@ TEST_F(PersistenceTest, WithoutAStorageFolderNothingIsWrittenAnywhere) {
     EXPECT_FALSE(store.Load<Data>("data").has_value());
     EXPECT_NO_THROW(store.Delete("data"));
     EXPECT_EQ(std::filesystem::exists("/data.dat"), rootHadOne);
-}
-
-TEST_F(PersistenceTest, FileSystemFailuresReachTheCaller) {
-    DataManager& store = MakeStore();
-    std::filesystem::create_directory(PathOf("data.dat"));  // a folder where the file should be
-    EXPECT_THROW(store.Load(), std::system_error);
-    DataManager::StoredData().gamesPlayed = 3;
-    EXPECT_THROW(store.Save(), std::system_error);
-    EXPECT_EQ(DataManager::StoredData().gamesPlayed, 3);  // the record in memory keeps its change
 }
 
 TEST_F(PersistenceTest, TheLatestStoreIsTheReachableOne) {

@@ -15,6 +15,11 @@
 #include "settings.h"
 #include "support/temp_data_dir.h"
 
+// Every field, compared through the JSON form (which names them all).
+inline void ExpectRecord(const TALMO::Data& actual, const TALMO::Data& expected) {
+    EXPECT_EQ(TALMO::ToJsonText(actual), TALMO::ToJsonText(expected));
+}
+
 class PersistenceTest : public ::testing::Test {
   protected:
     ~PersistenceTest() override { scene.reset(); }

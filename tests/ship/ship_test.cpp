@@ -10,6 +10,7 @@
 #include "scene/collision_layers.h"
 #include "scene/ship_templates.h"
 #include "ship_fixture.h"
+#include "support/storage_fault.h"
 
 using namespace platform;
 
@@ -150,18 +151,23 @@ TEST_F(ShipTest, DamagePowerDoublesTheDamageOfOneBullet) {
     EXPECT_EQ(ship->CurrentDamage(), 1);
 }
 
-TEST_F(ShipTest, DoubleCannonDealsHalfTheDamageLevelRoundedDown) {
+TEST_F(ShipTest, DoubleCannonDealsHalfTheDamageLevelRoundedDownButAtLeastOne) {
     struct Case {
+        bool doubleCannon;
         uint16_t level;
         int32_t damage;
         int32_t underPower;
     };
-    for (Case c : {Case{1, 0, 0}, Case{2, 1, 2}, Case{3, 1, 2}, Case{4, 2, 4}}) {
-        Build(TestShip<DoubleCannonShipController>(2), Levels(3, c.level));
-        EXPECT_EQ(ship->CurrentBaseDamage(), c.damage) << "level " << c.level;
+    for (Case c : {Case{false, 1, 1, 2}, Case{false, 2, 2, 4}, Case{false, 5, 5, 10}, Case{true, 1, 1, 2},
+                   Case{true, 2, 1, 2}, Case{true, 3, 1, 2}, Case{true, 5, 2, 4}}) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.doubleCannon ? "double cannon" : "single gun") << ", level " << c.level);
+        Build(c.doubleCannon ? TestShip<DoubleCannonShipController>(2) : TestShip(1), Levels(3, c.level));
+        EXPECT_EQ(ship->CurrentBaseDamage(), c.damage);
         EXPECT_EQ(ship->CurrentBaseFireRate(), 3);
+        EXPECT_EQ(gm->GetCurrentShipBaseDPS(), 3 * c.damage);  // so blocks get health it can break
         ship->ChangeDamage(100);
-        EXPECT_EQ(ship->CurrentDamage(), c.underPower) << "level " << c.level;
+        EXPECT_EQ(ship->CurrentDamage(), c.underPower);
     }
 }
 
@@ -198,6 +204,23 @@ TEST_F(ShipTest, UpgradeBuysALevelAtExactlyItsPriceAndSavesAtOnce) {
                       3);
         }
     }
+}
+
+TEST_F(ShipTest, AnUpgradeWhoseFolderCouldNotBeFlushedIsSavedAndRefreshesTheShip) {
+    const double price = ShipController::UpgradeCost(1);
+    Build(TestShip(1), Levels(1, 1, price));
+    CapturingLogSink log;
+    {
+        StorageFault fault(StorageFault::Operation::SyncFolder);
+        ship->Upgrade(UpgradeType::DAMAGE);
+        EXPECT_EQ(fault.Hits(), 1);
+    }
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "The save of \"data\" is in place, but ", true), 1);
+    EXPECT_EQ(ship->CurrentBaseDamage(), 2);
+    TALMO::DataManager::StoredData() = {};
+    store->Load();
+    EXPECT_EQ(TALMO::DataManager::StoredData().PowerUpgradeLevel, 2);
 }
 
 TEST_F(ShipTest, UpgradeWithoutATypeWarnsAndOnlyRefreshesTheAttributes) {
