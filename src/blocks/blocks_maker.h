@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "blocks/block_health.h"
+#include "core/block_health.h"
 #include "platform/event.h"
 #include "platform/scene.h"
 

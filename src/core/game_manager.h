@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "blocks/block_health.h"
+#include "core/block_health.h"
 #include "core/screen_world_size.h"
 #include "core/upgrade_type.h"
 #include "platform/curve.h"

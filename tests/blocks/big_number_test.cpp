@@ -5,7 +5,7 @@
 #include <locale>
 #include <set>
 
-#include "blocks/block_health.h"
+#include "core/block_health.h"
 #include "platform/random.h"
 
 namespace {

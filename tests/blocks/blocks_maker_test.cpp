@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "blocks/block_field.h"
-#include "blocks/block_health.h"
+#include "core/block_health.h"
 #include "platform/random.h"
 
 using platform::Vec3;

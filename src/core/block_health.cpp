@@ -1,4 +1,4 @@
-#include "blocks/block_health.h"
+#include "core/block_health.h"
 
 #include <limits>
 

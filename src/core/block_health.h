@@ -1,5 +1,5 @@
 // The base health of a row being set up, and the randomised lower and higher health values that the
-// row hands to its blocks.
+// row hands to its blocks. A type of the hub (GameManager hands it out) shared with the rows.
 #pragma once
 
 #include <cstdint>
