@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli_support.h"
+#include "platform/house_ads.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/sdl/sdl_app.h"
@@ -62,6 +63,12 @@ std::string HelpFooter() {
            "\n"
            "Saves: " +
            DefaultSaveFolder() + " (data.dat), unless --data-dir says otherwise.";
+}
+
+std::string UpperCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
 }
 
 }  // namespace
@@ -160,6 +167,17 @@ int main(int argc, char** argv) {
     platform::UrlOpener::Install(&urlOpener);
     platform::sdl::SdlScreenCapture screenCapture(app);
     platform::ScreenCapture::Install(&screenCapture);
+    // No ad network here: house ads for the game itself, shown over the view.
+    platform::HouseAds houseAds({.enabled = settings::AdsEnabled(),
+                                 .testMode = settings::AdsTestMode(),
+                                 .loadSeconds = settings::AdLoadSeconds(),
+                                 .fillRate = settings::AdFillRate(),
+                                 .failureRate = settings::AdFailureRate(),
+                                 .seed = std::random_device{}(),
+                                 .title = UpperCase(settings::ProductName())});
+    platform::VideoAdsService::Install(&houseAds.Videos());
+    platform::MobileAdsSdk::Install(&houseAds.Mobile());
+    app.SetOverlay(&houseAds);
     platform::Scene scene;       // declared after the devices, so it is gone before them
     scene.Load(BuildGameScene);  // after the window: the game reads the view's size when it is made
     // Escape quits for now; once the game has panels, run.onEscape closes the open one first.

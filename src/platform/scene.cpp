@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "platform/camera.h"
+#include "platform/frame_services.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/physics2d.h"
@@ -368,6 +369,7 @@ void Scene::Clear() {
 
 void Scene::Tick(float dt) {
     Time::BeginFrame(dt);
+    FrameService::StepAll(dt);  // ad services report here, on the frame thread
 
     // First-frame hooks of everything that became active and enabled before this frame.
     scratchStart.swap(pendingStart);

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "ads/admob_controller.h"
+#include "ads/uads_controller.h"
 #include "blocks/blocks_maker.h"
 #include "core/game_manager.h"
 #include "online/highscore_controller.h"
@@ -17,6 +19,7 @@
 #include "scene/powerup_art.h"
 #include "scene/ship_templates.h"
 #include "scene/sound_clips.h"
+#include "settings.h"
 #include "ship/ship_controller.h"
 
 using platform::GameObject;
@@ -74,6 +77,25 @@ Hub BuildHub(Scene& scene, SoundController& sound, const BlockTemplates& blocks,
     return hub;
 }
 
+Ads BuildAds(Scene& scene) {
+    GameObject& object = scene.CreateObject("Ads");
+    Ads ads;
+    UAdsController& videos = *(ads.videos = &object.AddComponent<UAdsController>());
+    videos.timeBetweenAds = 90;
+    videos.applyTimeLimitationToAdRewards = false;
+    videos.androidGameId = settings::AdsGameId();
+    AdmobController& admob = *(ads.interstitials = &object.AddComponent<AdmobController>());
+    admob.AdsEnabled = settings::AdsEnabled();
+    admob.delayBetweenAds = 3;
+    admob.UsesInterstitialAd = true;
+    admob.UsesBannerAd = false;
+    admob.IsInterstitialRepeatable = true;
+    admob.androidAdUnitId = settings::AdUnitId();
+    admob.testDevicesIds = settings::AdTestDeviceIds();
+    admob.totalTimeToWaitForAdLoad = 3;
+    return ads;
+}
+
 ShipHangar& BuildShipHangar(Scene& scene, GameManager& gameManager, platform::ScreenRipple& ripple) {
     auto& hangar = scene.CreateObject("Ships").AddComponent<ShipHangar>();
     hangar.gameManager = &gameManager;
@@ -100,6 +122,7 @@ GameParts BuildGame(Scene& scene, const GameLayout& layout) {
     game.blocks = MakeBlockTemplates();
     game.effects = &BuildEffectPool(scene, game.blocks);
     game.hub = BuildHub(scene, *game.sound, game.blocks, layout.rowHeights);
+    if (layout.ads) game.ads = BuildAds(scene);
     if (layout.shipHangar) game.hangar = &BuildShipHangar(scene, *game.hub.gameManager, *game.camera.ripple);
     if (layout.playSurface) game.playSurface = &BuildPlaySurface(scene, *game.hub.gameManager);
     return game;

@@ -17,6 +17,8 @@ namespace platform {
 class Camera;
 class ScreenRipple;
 }  // namespace platform
+class AdmobController;
+class UAdsController;
 class BlocksMaker;
 class CameraShake;
 class EndGameController;
@@ -54,6 +56,12 @@ struct Hub {
     HudPieces hud;                        // gameManager->scoreController and ->powerupUI
 };
 
+// The ad controllers ("Ads"): videos and rewarded videos, and the interstitial fallback.
+struct Ads {
+    UAdsController* videos = nullptr;
+    AdmobController* interstitials = nullptr;
+};
+
 // What a game is built with. The defaults are the played game; tests build smaller games on the same
 // builders by changing them.
 struct GameLayout {
@@ -61,6 +69,7 @@ struct GameLayout {
     std::vector<float> rowHeights = field_tuning::RowHeights();  // one row and its spawner per entry
     bool shipHangar = true;   // off when the caller brings its own ship and selects it
     bool playSurface = true;  // a press starts a game, and plays again once the ship is gone
+    bool ads = true;          // the ad controllers
 };
 
 // Every piece a built game holds, for the caller that needs to reach one.
@@ -71,6 +80,7 @@ struct GameParts {
     BlockTemplates blocks;
     platform::EffectPool* effects = nullptr;
     Hub hub;
+    Ads ads;                               // empty without GameLayout::ads
     ShipHangar* hangar = nullptr;          // null without GameLayout::shipHangar
     TouchDetector* playSurface = nullptr;  // null without GameLayout::playSurface
 };
@@ -85,6 +95,8 @@ SoundController& BuildSoundController(platform::Scene& scene);
 // the HUD. Needs the main camera built before it.
 Hub BuildHub(platform::Scene& scene, SoundController& sound, const BlockTemplates& blocks,
              const std::vector<float>& rowHeights);
+// The ad controllers with their authored values; the ids and the switch come from the settings.
+Ads BuildAds(platform::Scene& scene);
 // The ship hangar ("Ships"), which picks the stored ship before the first frame.
 ShipHangar& BuildShipHangar(platform::Scene& scene, GameManager& gameManager, platform::ScreenRipple& ripple);
 // The play surface: a press starts the game; once the ship is gone, a press reloads the scene.

@@ -89,10 +89,7 @@ void SceneDrawer::Draw(const Scene& scene, const ViewRect& view) {
         world = {sx * c, sx * s,  view.width / 2.0f - sx * (c * eye.x + s * eye.y),
                  sy * s, -sy * c, view.height / 2.0f - sy * (s * eye.x - c * eye.y)};
     }
-    Mapping canvas;  // stretched over the view, y flipped
-    canvas.xx = view.width / kCanvasWidth;
-    canvas.yy = -view.height / kCanvasHeight;
-    canvas.y0 = static_cast<float>(view.height);
+    const Mapping canvas = CanvasMapping(view);
 
     const ScreenRipple* ripple = camera ? camera->gameObject().GetComponent<ScreenRipple>() : nullptr;
     lastRippled = ripple && ripple->IsActiveAndEnabled() &&
@@ -116,6 +113,30 @@ void SceneDrawer::Draw(const Scene& scene, const ViewRect& view) {
     }
     DrawItems(DrawSpace::Canvas, canvas);
     if (frame % 60 == 0) DropIdleImages();
+}
+
+SceneDrawer::Mapping SceneDrawer::CanvasMapping(const ViewRect& view) {
+    Mapping canvas;  // stretched over the view, y flipped
+    canvas.xx = view.width / kCanvasWidth;
+    canvas.yy = -view.height / kCanvasHeight;
+    canvas.y0 = static_cast<float>(view.height);
+    return canvas;
+}
+
+void SceneDrawer::DrawOverlay(const ScreenOverlay& overlay, const ViewRect& view) {
+    overlayList.Clear();
+    overlay.Draw(overlayList);
+    if (overlayList.Items().empty()) return;
+    SDL_Rect viewRect{view.x, view.y, view.width, view.height};
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_RenderSetViewport(renderer, &viewRect);
+    const Mapping canvas = CanvasMapping(view);
+    for (const DrawItem& item : overlayList.Items()) {
+        if (item.kind == DrawItem::Kind::Text)
+            DrawText(item, canvas);
+        else
+            DrawQuad(item, canvas);
+    }
 }
 
 void SceneDrawer::Collect(const Scene& scene) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/renderer.h"
+#include "platform/screen_overlay.h"
 #include "platform/sdl/ripple_mesh.h"
 #include "platform/sdl/view_layout.h"
 
@@ -39,6 +40,8 @@ class SceneDrawer {
     // Clears the window to black and draws the scene into the view. Leaves the renderer's viewport on
     // the view. Call between the frame's Tick and the present.
     void Draw(const Scene& scene, const ViewRect& view);
+    // Draws an overlay's canvas picture over what Draw left, in the same view (call right after Draw).
+    void DrawOverlay(const ScreenOverlay& overlay, const ViewRect& view);
     // Forgets every texture (after the renderer lost them).
     void ReleaseTextures();
 
@@ -82,6 +85,7 @@ class SceneDrawer {
 
     void Collect(const Scene& scene);
     void DrawItems(DrawSpace space, const Mapping& mapping);
+    static Mapping CanvasMapping(const ViewRect& view);
     void DrawQuad(const DrawItem& item, const Mapping& mapping);
     void DrawText(const DrawItem& item, const Mapping& mapping);
     // Emits a rectangle [x0,x1]×[y0,y1] of item-local units, turned by degrees about and offset to centre.
@@ -99,6 +103,7 @@ class SceneDrawer {
 
     SDL_Renderer* renderer;
     DrawList list;
+    DrawList overlayList;
     std::vector<uint32_t> drawOrder;  // indices into the list, sorted by (space, order, index)
     std::unordered_map<uint64_t, CachedTexture> images;
     GlyphAtlas atlases[std::size(kTextPixelSizes)];

@@ -12,6 +12,7 @@
 #include "platform/log.h"
 #include "platform/sdl/library_noise.h"
 #include "platform/sdl/scene_drawer.h"
+#include "platform/ui.h"
 
 namespace platform::sdl {
 namespace {
@@ -155,7 +156,24 @@ void App::SetPointer(bool held, float windowX, float windowY) {
 bool App::HandleEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event);
+    // An overlay that came up while the pointer was held takes the view: the game lets go.
+    if (overlay && overlay->BlocksInput() && (mouseHeld || touchHeld)) ReleasePointer();
     return !quitRequested;
+}
+
+void App::ReleasePointer() {
+    mouseHeld = false;
+    touchHeld = false;
+    Input::SetPrimary(false, Input::PrimaryPosition());
+}
+
+bool App::OverlayTakesPress(bool down, float windowX, float windowY) {
+    if (!overlay || !overlay->BlocksInput()) return false;
+    if (down) {
+        const Vec2 point = WindowToView(view, windowX * pointScale, windowY * pointScale);
+        overlay->Press(ScreenToCanvasPoint(point));
+    }
+    return true;
 }
 
 void App::HandleEvent(const SDL_Event& event) {
@@ -187,6 +205,11 @@ void App::HandleEvent(const SDL_Event& event) {
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT ||
                 touchHeld)
                 break;
+            if (OverlayTakesPress(event.type == SDL_MOUSEBUTTONDOWN, static_cast<float>(event.button.x),
+                                  static_cast<float>(event.button.y))) {
+                mouseHeld = false;
+                break;
+            }
             mouseHeld = event.type == SDL_MOUSEBUTTONDOWN;
             SetPointer(mouseHeld, static_cast<float>(event.button.x), static_cast<float>(event.button.y));
             break;
@@ -197,6 +220,13 @@ void App::HandleEvent(const SDL_Event& event) {
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
+            if (event.type == SDL_FINGERDOWN && !touchHeld && !mouseHeld && overlay &&
+                overlay->BlocksInput()) {
+                int windowWidth = 0, windowHeight = 0;
+                SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+                OverlayTakesPress(true, event.tfinger.x * windowWidth, event.tfinger.y * windowHeight);
+                break;
+            }
             if (event.type == SDL_FINGERDOWN && !touchHeld && !mouseHeld) {
                 touchHeld = true;
                 activeFinger = event.tfinger.fingerId;
@@ -214,7 +244,10 @@ void App::HandleEvent(const SDL_Event& event) {
     }
 }
 
-void App::DrawFrame(const Scene& scene) { drawer->Draw(scene, view); }
+void App::DrawFrame(const Scene& scene) {
+    drawer->Draw(scene, view);
+    if (overlay) drawer->DrawOverlay(*overlay, view);
+}
 
 void App::Present() { SDL_RenderPresent(renderer); }
 

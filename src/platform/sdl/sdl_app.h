@@ -17,6 +17,7 @@
 
 #include "platform/duration_histogram.h"
 #include "platform/scene.h"
+#include "platform/screen_overlay.h"
 #include "platform/sdl/view_layout.h"
 
 struct SDL_Window;
@@ -122,6 +123,10 @@ class App {
     // The view as drawn by the last DrawFrame: rows from the top, pixels 0xAABBGGRR (opaque).
     bool ReadView(std::vector<uint32_t>& pixels, int& width, int& height) const;
 
+    // Draws overlay over every frame and, while it blocks input, hands it the presses of the primary
+    // pointer in place of the game (the game sees the pointer released). Not owned; null: none.
+    void SetOverlay(ScreenOverlay* value) { overlay = value; }
+
     // The letterboxed view in window pixels.
     ViewRect View() const { return view; }
     SceneDrawer& Drawer() { return *drawer; }
@@ -129,6 +134,9 @@ class App {
   private:
     void UpdateView();
     void SetPointer(bool held, float windowX, float windowY);
+    // While the overlay blocks input: a press goes to it, and a held pointer is let go.
+    bool OverlayTakesPress(bool down, float windowX, float windowY);
+    void ReleasePointer();
     void HandleEvent(const ::SDL_Event& event);
     void ResetStats();
 
@@ -139,6 +147,7 @@ class App {
     std::vector<std::string> requestedShots;
     FrameStats stats;
     std::function<bool()> onEscape;
+    ScreenOverlay* overlay = nullptr;
     ViewRect view;
     float pointScale = 1;  // output pixels per window coordinate (HiDPI)
     bool noDisplay = false;

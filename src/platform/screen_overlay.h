@@ -1,0 +1,23 @@
+// Pictures over the view, above the scene and its canvas (ads). While it blocks input (a full-screen
+// ad shows) the desktop backend hands it the presses of the primary pointer and the game sees the
+// pointer released, so nothing under it (the play surface, buttons) gets input.
+#pragma once
+
+#include "platform/math.h"
+#include "platform/renderer.h"
+
+namespace platform {
+
+class ScreenOverlay {
+  public:
+    virtual ~ScreenOverlay() = default;
+
+    // Whether it covers the view and takes every press.
+    virtual bool BlocksInput() const = 0;
+    // Appends its picture in DrawSpace::Canvas, in drawing order (called every drawn frame).
+    virtual void Draw(DrawList& list) const = 0;
+    // A press of the primary pointer at a canvas point, while it blocks input.
+    virtual void Press(Vec2 canvasPoint) = 0;
+};
+
+}  // namespace platform
