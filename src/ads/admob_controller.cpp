@@ -104,17 +104,16 @@ platform::Routine AdmobController::AdsManager::AfterFailedLoad() {
 }
 
 void AdmobController::AdsManager::Listen(platform::MobileAd& ad) {
-    failedHandle = ad.OnAdFailedToLoad.Subscribe(
+    failedToLoad = ad.OnAdFailedToLoad.Subscribe(
         [this](const platform::AdFailedToLoadEventArgs& args) { HandleOnAdFailedToLoad(args); });
-    closedHandle = ad.OnAdClosed.Subscribe([this] { HandleOnAdClosed(); });
-    leavingHandle = ad.OnAdLeavingApplication.Subscribe([this] { HandleOnAdLeavingApplication(); });
+    closed = ad.OnAdClosed.Subscribe([this] { HandleOnAdClosed(); });
+    leaving = ad.OnAdLeavingApplication.Subscribe([this] { HandleOnAdLeavingApplication(); });
 }
 
-void AdmobController::AdsManager::StopListening(platform::MobileAd& ad) {
-    ad.OnAdFailedToLoad.Unsubscribe(failedHandle);
-    ad.OnAdClosed.Unsubscribe(closedHandle);
-    ad.OnAdLeavingApplication.Unsubscribe(leavingHandle);
-    failedHandle = closedHandle = leavingHandle = 0;
+void AdmobController::AdsManager::StopListening() {
+    failedToLoad.Reset();
+    closed.Reset();
+    leaving.Reset();
 }
 
 // ---------------------------------------------------------------- InterstitialAdManager
@@ -182,7 +181,7 @@ void AdmobController::InterstitialAdManager::AfterAdClose() {
 
 void AdmobController::InterstitialAdManager::Clean() {
     if (!interstitial) return;
-    StopListening(*interstitial);
+    StopListening();
     adCloseCallback = nullptr;
     interstitial->Destroy();
     parent->Retire(std::move(interstitial));  // this may run inside one of the ad's own events
@@ -224,7 +223,7 @@ void AdmobController::BannerAdMananger::AfterAdClose() {
 
 void AdmobController::BannerAdMananger::Clean() {
     if (!banner) return;
-    StopListening(*banner);
+    StopListening();
     adCloseCallback = nullptr;
     banner->Hide();
     banner->Destroy();

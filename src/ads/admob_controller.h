@@ -105,13 +105,13 @@ class AdmobController::AdsManager {
 
   protected:
     virtual AdmobController& Parent() = 0;
-    // Subscribes the three handlers to ad's events.
+    // Subscribes the three handlers to ad's events, for as long as the manager listens.
     void Listen(platform::MobileAd& ad);
-    void StopListening(platform::MobileAd& ad);
+    void StopListening();
 
   private:
     platform::Routine AfterFailedLoad();
-    int failedHandle = 0, closedHandle = 0, leavingHandle = 0;
+    platform::Subscription failedToLoad, closed, leaving;
 };
 
 class AdmobController::InterstitialAdManager : public AdsManager {
