@@ -372,7 +372,11 @@ void HouseAds::Draw(DrawList& list) const {
         AddQuad(list, at, {220, 220}, kBlocks[i]);
         AddText(list, kHealth[i], at, 90, kWhite);
     }
-    AddQuad(list, {540, 420}, {90, 110}, kWhite);  // the ship
+    // The ship firing up at them: wings, hull, canopy and a few shots.
+    AddQuad(list, {540, 400}, {200, 40}, {0.30f, 0.55f, 0.95f, 1});
+    AddQuad(list, {540, 425}, {70, 120}, {0.55f, 0.75f, 1.0f, 1});
+    AddQuad(list, {540, 445}, {30, 40}, {0.9f, 0.95f, 1.0f, 1});
+    for (int i = 0; i < 3; ++i) AddQuad(list, {540, 520.0f + 60.0f * static_cast<float>(i)}, {12, 30}, kGold);
     AddText(list, "Play now - it's free", {540, 250}, 52, kDim);
 
     switch (s.kind) {
