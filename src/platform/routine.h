@@ -5,10 +5,27 @@
 // This is the only header that names the standard coroutine types.
 #pragma once
 
-#include <coroutine>
 #include <cstddef>
 #include <exception>
 #include <utility>
+
+// The browser build's compiler (clang 14 with its libc++) offers the coroutine types only under
+// std::experimental; every other compiler here has the standard header.
+#if __has_include(<coroutine>)
+#include <coroutine>
+namespace platform::coro {
+using std::coroutine_handle;
+using std::suspend_always;
+using std::suspend_never;
+}  // namespace platform::coro
+#else
+#include <experimental/coroutine>
+namespace platform::coro {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace platform::coro
+#endif
 
 namespace platform {
 
@@ -18,8 +35,8 @@ class Routine {
         long resumeFrame = 0;   // resume on the first frame with this index or later...
         double resumeTime = 0;  // ...and once the game clock has reached this time
         Routine get_return_object() { return Routine{Handle::from_promise(*this)}; }
-        std::suspend_never initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_never initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         // An exception that escapes a routine is logged as an error and ends that routine.
         void unhandled_exception() noexcept;
@@ -28,7 +45,7 @@ class Routine {
         static void* operator new(std::size_t size);
         static void operator delete(void* frame, std::size_t size) noexcept;
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     Routine(Routine&& other) noexcept : handle(std::exchange(other.handle, {})) {}

@@ -19,6 +19,8 @@ std::string& ConfiguredDir() {
     return dir;
 }
 
+void (*syncListener)(const std::string&) = nullptr;
+
 FaultHook& Hook() {
     static FaultHook hook;
     return hook;
@@ -190,6 +192,9 @@ void SyncFolder(const std::string& folder) {
                       Operation::SyncFolder, folder);
     if (::fsync(fd.Get()) != 0) ThrowErrno(Operation::SyncFolder, folder);
     fd.Close();
+    if (syncListener) syncListener(folder);
 }
+
+void SetSyncListener(void (*listener)(const std::string& folder)) { syncListener = listener; }
 
 }  // namespace platform::Storage

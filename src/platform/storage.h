@@ -58,7 +58,11 @@ bool Delete(const std::string& path);
 // Moves from onto to (the hook sees from), replacing what is at to in one step (rename(2): never half of
 // each).
 void Rename(const std::string& from, const std::string& to);
-// Flushes the folder's entries (new, removed and renamed names) to the disk.
+// Flushes the folder's entries (new, removed and renamed names) to the disk, then tells the sync
+// listener, if one is set.
 void SyncFolder(const std::string& folder);
+// Called with the folder after every SyncFolder: a backend whose files live in memory (the browser
+// build) copies them to lasting storage then. Null (the default) for none.
+void SetSyncListener(void (*listener)(const std::string& folder));
 
 }  // namespace platform::Storage

@@ -1,0 +1,72 @@
+// The browser backend: the game drawn on the page's canvas, which fills the browser's viewport at its
+// device pixel ratio with the view letterboxed to 9:16 inside it; the first touch (or the left mouse
+// button) is the primary pointer; the browser's animation frame drives one Tick per frame. Typical use:
+//     static platform::web::App app;   // lives as long as the page
+//     if (!app.Ready()) return;
+//     scene.Load(builder);            // after the App: the view size is known by then
+//     app.Start(scene);               // returns at once; the page calls the frames from then on
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/scene.h"
+#include "platform/sdl/view_layout.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace platform::sdl {
+class SceneDrawer;
+}
+
+namespace platform::web {
+
+class App {
+  public:
+    // A frame never covers more than this many seconds (a tab in the background gets no frames).
+    static constexpr float kMaxFrameTime = 0.1f;
+
+    // Opens the window on the page's canvas and its renderer and sets platform::Screen to the view's
+    // size. On failure the reason is logged and kept in Error(); Ready() is false.
+    App();
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    bool Ready() const { return renderer != nullptr; }
+    const std::string& Error() const { return error; }
+
+    // Hands the frames of scene to the browser: each animation frame handles the pointer, ticks the
+    // scene by the real time since the last frame, and draws it. Returns at once.
+    void Start(Scene& scene);
+
+    // One frame, as the browser calls it.
+    void Frame();
+
+    // Frames drawn so far.
+    long FrameCount() const { return frames; }
+    sdl::ViewRect View() const { return view; }
+
+  private:
+    void UpdateView();
+    void SetPointer(bool held, float windowX, float windowY);
+    void HandleEvent(const ::SDL_Event& event);
+    void ReleasePointer();
+
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<sdl::SceneDrawer> drawer;
+    std::string error;
+    Scene* scene = nullptr;
+    sdl::ViewRect view;
+    float pointScale = 1;  // canvas pixels per CSS pixel (the device pixel ratio)
+    double lastFrameMs = 0;
+    long frames = 0;
+    bool mouseHeld = false;
+    bool touchHeld = false;      // a touch is the primary pointer
+    long long activeFinger = 0;  // which touch, while touchHeld
+};
+
+}  // namespace platform::web

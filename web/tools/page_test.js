@@ -1,0 +1,120 @@
+// The browser build in headless chromium at a phone's size: the page draws, a scripted touch starts a
+// game and steers the ship, the field moves, and the save written in the browser survives a reload.
+//   node page_test.js WEB_DIR [SERVER_URL]
+// Without SERVER_URL the files of WEB_DIR are served on loopback by the test itself. Exits 77
+// (skipped) when the web build or the browser is not there.
+'use strict';
+
+const fs = require('fs');
+const path = require('path');
+const b = require('./browser');
+
+const SAVE_FILE = '/blockfall/data.dat';
+
+function skip(why) {
+  console.log(`SKIPPED: ${why}`);
+  process.exit(b.SKIP);
+}
+
+let failures = 0;
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failures++;
+}
+
+async function readSave(page) {
+  return page.evaluate((file) => {
+    try {
+      return Array.from(Module.FS.readFile(file));
+    } catch (e) {
+      return null;
+    }
+  }, SAVE_FILE);
+}
+
+async function waitFlushes(page, count) {
+  await page.waitForFunction((n) => Module.blockfallStorage && Module.blockfallStorage.flushes >= n &&
+    !Module.blockfallStorage.busy, count, { timeout: 10000 });
+}
+
+async function shot(page) {
+  return b.decodePng(await page.screenshot());
+}
+
+async function main() {
+  const webDir = process.argv[2];
+  if (!webDir || !fs.existsSync(path.join(webDir, 'blockfall.wasm')))
+    skip(`the web build is not built (no ${webDir}/blockfall.wasm): run ./dev web --build-only`);
+  if (!fs.existsSync(b.CHROMIUM)) skip(`no browser at ${b.CHROMIUM} (Debian's chromium)`);
+  if (!b.loadPlaywright()) skip('playwright-core is not installed (./dev web installs it)');
+
+  const server = process.argv[3] ? { url: process.argv[3], close: async () => {} } : await b.serveFolder(webDir);
+  const browser = await b.launch();
+  const { page, log } = await b.phonePage(browser);
+  try {
+    await page.goto(server.url);
+    const firstFrame = await b.waitFirstFrame(page);
+    console.log(`first frame after ${Math.round(firstFrame)} ms`);
+    const canvas = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+    check(canvas[0] === b.PHONE.width * 3 && canvas[1] === b.PHONE.height * 3,
+      `the canvas fills the viewport at the device pixel ratio (${canvas.join('x')})`);
+
+    // A fresh profile: the game writes its first save (the player's id) at start.
+    await waitFlushes(page, 1);
+    const firstSave = await readSave(page);
+    check(firstSave !== null && firstSave.length > 0, 'the first save is written to the browser storage');
+
+    const menu = await shot(page);
+    const { width, height } = b.PHONE;
+    const finger = new b.Finger(page);
+    await finger.down(width * 0.5, height * 0.75);  // the touch starts a game
+    await page.waitForTimeout(300);
+    for (let i = 0; i <= 10; i++) {  // and slides the ship to the left
+      await finger.move(width * (0.5 - 0.03 * i), height * 0.75);
+      await page.waitForTimeout(50);
+    }
+    const framesBefore = await b.frameCount(page);
+    await page.waitForTimeout(2500);
+    const playA = await shot(page);
+    await page.waitForTimeout(1000);
+    const playB = await shot(page);
+    const framesAfter = await b.frameCount(page);
+    check(framesAfter - framesBefore > 30, `frames keep coming while playing (${framesAfter - framesBefore} in ~3.5 s)`);
+
+    const field = { x0: 0, y0: 0.2, x1: 1, y1: 0.75 };
+    const moving = b.changedShare(playA, playB, field);
+    check(moving > 0.02, `the field moves between two shots a second apart (${(moving * 100).toFixed(1)}% of it changed)`);
+    const started = b.changedShare(menu, playA, field);
+    check(started > 0.05, `blocks came down after the touch (${(started * 100).toFixed(1)}% of the field changed)`);
+    // The ship sits in the bottom band: it left the middle for the left side.
+    const left = { x0: 0, y0: 0.72, x1: 0.45, y1: 0.88 }, middle = { x0: 0.45, y0: 0.72, x1: 0.55, y1: 0.88 };
+    check(b.changedShare(menu, playA, left) > 0.01 && b.changedShare(menu, playA, middle) > 0.05,
+      'the ship followed the finger to the left');
+    await finger.up();
+
+    // Every save is flushed to IndexedDB: a reload reads the same record back, and the game does not
+    // write a new player id over it.
+    await waitFlushes(page, 1);
+    const beforeReload = await readSave(page);
+    await page.reload();
+    await b.waitFirstFrame(page);
+    await page.waitForTimeout(500);
+    const afterReload = await readSave(page);
+    check(afterReload !== null && JSON.stringify(afterReload) === JSON.stringify(beforeReload),
+      `the save survives a reload of the page (${afterReload ? afterReload.length : 0} bytes)`);
+    const flushesAfterReload = await page.evaluate(() => Module.blockfallStorage.flushes);
+    check(flushesAfterReload === 0, 'the reloaded game found its player id and wrote no new one');
+  } finally {
+    const errors = log.filter((line) => /page error|\[error\]/i.test(line));
+    check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
+    await browser.close();
+    await server.close();
+  }
+  console.log(`${failures === 0 ? 'passed' : 'FAILED'}: ${failures} check(s) failed`);
+  process.exit(failures === 0 ? 0 : 1);
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
