@@ -9,6 +9,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/sdl/scene_drawer.h"
+#include "platform/ui.h"
 
 namespace platform::web {
 namespace {
@@ -88,6 +89,14 @@ void App::ReleasePointer() {
     Input::SetPrimary(false, Input::PrimaryPosition());
 }
 
+bool App::OverlayTakesPress(bool down, float windowX, float windowY) {
+    if (!overlay || !overlay->BlocksInput()) return false;
+    if (down)
+        overlay->Press(
+            ScreenToCanvasPoint(sdl::WindowToView(view, windowX * pointScale, windowY * pointScale)));
+    return true;
+}
+
 void App::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_WINDOWEVENT:
@@ -109,6 +118,11 @@ void App::HandleEvent(const SDL_Event& event) {
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT ||
                 touchHeld)
                 break;
+            if (OverlayTakesPress(event.type == SDL_MOUSEBUTTONDOWN, static_cast<float>(event.button.x),
+                                  static_cast<float>(event.button.y))) {
+                mouseHeld = false;
+                break;
+            }
             mouseHeld = event.type == SDL_MOUSEBUTTONDOWN;
             SetPointer(mouseHeld, static_cast<float>(event.button.x), static_cast<float>(event.button.y));
             break;
@@ -119,6 +133,12 @@ void App::HandleEvent(const SDL_Event& event) {
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
+            int windowWidth = 0, windowHeight = 0;
+            SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+            const float x = event.tfinger.x * static_cast<float>(windowWidth);
+            const float y = event.tfinger.y * static_cast<float>(windowHeight);
+            if (event.type == SDL_FINGERDOWN && !touchHeld && !mouseHeld && OverlayTakesPress(true, x, y))
+                break;
             if (event.type == SDL_FINGERDOWN && !touchHeld && !mouseHeld) {
                 touchHeld = true;
                 activeFinger = event.tfinger.fingerId;
@@ -126,10 +146,7 @@ void App::HandleEvent(const SDL_Event& event) {
             if (!touchHeld || event.tfinger.fingerId != activeFinger) break;
             bool held = event.type != SDL_FINGERUP;
             touchHeld = held;
-            int windowWidth = 0, windowHeight = 0;
-            SDL_GetWindowSize(window, &windowWidth, &windowHeight);
-            SetPointer(held, event.tfinger.x * static_cast<float>(windowWidth),
-                       event.tfinger.y * static_cast<float>(windowHeight));
+            SetPointer(held, x, y);
             break;
         }
         default:
@@ -149,12 +166,15 @@ void App::Start(Scene& s) {
 void App::Frame() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event);
+    // The overlay coming up takes the finger: the ship stops following it.
+    if (overlay && overlay->BlocksInput()) ReleasePointer();
     double now = emscripten_get_now();
     float dt = static_cast<float>(std::clamp((now - lastFrameMs) / 1000.0, 0.0, double(kMaxFrameTime)));
     lastFrameMs = now;
     scene->Tick(dt);
     Input::EndFrame();
     drawer->Draw(*scene, view);
+    if (overlay) drawer->DrawOverlay(*overlay, view);
     SDL_RenderPresent(renderer);
     if (++frames == 1) {
         // The page's loading screen goes, and the time to the first frame is kept for its report.

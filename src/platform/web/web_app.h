@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/scene.h"
+#include "platform/screen_overlay.h"
 #include "platform/sdl/view_layout.h"
 
 struct SDL_Window;
@@ -45,6 +46,9 @@ class App {
     // One frame, as the browser calls it.
     void Frame();
 
+    // Something drawn over the view that may take every press (the house ads); null for none. Not owned.
+    void SetOverlay(ScreenOverlay* value) { overlay = value; }
+
     // Frames drawn so far.
     long FrameCount() const { return frames; }
     sdl::ViewRect View() const { return view; }
@@ -54,12 +58,15 @@ class App {
     void SetPointer(bool held, float windowX, float windowY);
     void HandleEvent(const ::SDL_Event& event);
     void ReleasePointer();
+    // True when the overlay takes the press (handing it the point when down).
+    bool OverlayTakesPress(bool down, float windowX, float windowY);
 
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<sdl::SceneDrawer> drawer;
     std::string error;
     Scene* scene = nullptr;
+    ScreenOverlay* overlay = nullptr;
     sdl::ViewRect view;
     float pointScale = 1;  // canvas pixels per CSS pixel (the device pixel ratio)
     double lastFrameMs = 0;
