@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,7 +29,7 @@ HouseAdsConfig Quick() {
 
 // Steps the services for seconds in frames of 0.1 s.
 void Play(HouseAds& ads, double seconds) {
-    for (int i = 0, n = static_cast<int>(seconds * 10 + 0.5); i < n; ++i) ads.StepFrame(0.1f);
+    for (long i = 0, n = std::lround(seconds * 10); i < n; ++i) ads.StepFrame(0.1f);
 }
 
 const Vec2 kButton = HouseAds::CloseButton().Center();
