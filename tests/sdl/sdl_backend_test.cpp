@@ -233,18 +233,24 @@ TEST_F(SdlBackendTest, TextIsDrawnFromGlyphAtlasesThatChangingTextsDoNotAddTo) {
     EXPECT_EQ(count(half + 0.06f, 1.6f, yellow), 0);
     EXPECT_EQ(count(-1.6f, -half - 0.06f, yellow), 0);
 
-    long atlases = app->Drawer().AtlasBuilds(), textures = app->Drawer().TexturesCreated();
-    EXPECT_EQ(atlases, long(std::size(sdl::SceneDrawer::kTextPixelSizes)));
+    // Only the size drawn has an atlas; changing texts add none, nor any texture.
+    EXPECT_EQ(app->Drawer().AtlasBuilds(), 1);
+    long textures = app->Drawer().TexturesCreated();
     const char* texts[] = {"9", "12345", "NEW BEST!", "x2 0.5s", "8888"};
     for (const char* text : texts) {
         label->text = text;
         Draw();
     }
-    label->characterSize = 3;  // another atlas size
-    Draw();
-    EXPECT_GT(count(-0.5f, 0.5f, yellow), 20);
-    EXPECT_EQ(app->Drawer().AtlasBuilds(), atlases);
+    EXPECT_EQ(app->Drawer().AtlasBuilds(), 1);
     EXPECT_EQ(app->Drawer().TexturesCreated(), textures);
+    label->characterSize = 0.3f;  // another atlas size: made once, when first drawn
+    for (const char* text : texts) {
+        label->text = text;
+        Draw();
+    }
+    EXPECT_GT(count(-0.5f, 0.5f, yellow), 20);
+    EXPECT_EQ(app->Drawer().AtlasBuilds(), 2);
+    EXPECT_EQ(app->Drawer().TexturesCreated(), textures + 1);
 }
 
 TEST_F(SdlBackendTest, RippleDrawsThroughTheMeshWhileDropletsLast) {

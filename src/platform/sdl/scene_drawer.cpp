@@ -300,15 +300,12 @@ SDL_Texture* SceneDrawer::ImageTexture(const Image& image) {
 const SceneDrawer::GlyphAtlas* SceneDrawer::Atlas(int pixelSize) {
     for (size_t i = 0; i < std::size(kTextPixelSizes); ++i) {
         if (kTextPixelSizes[i] != pixelSize) continue;
-        if (!atlases[i].tried) {
-            // All sizes at once, so a size first needed in the middle of a game costs that frame nothing.
-            for (size_t k = 0; k < std::size(kTextPixelSizes); ++k) {
-                GlyphAtlas& atlas = atlases[k];
-                if (atlas.tried) continue;
-                atlas.tried = true;
-                atlas.pixelSize = kTextPixelSizes[k];
-                if (BuildAtlas(atlas)) ++atlasBuilds;
-            }
+        GlyphAtlas& atlas = atlases[i];
+        if (!atlas.tried) {
+            // Made when a text first needs this size: most screens use one or two of the sizes.
+            atlas.tried = true;
+            atlas.pixelSize = pixelSize;
+            if (BuildAtlas(atlas)) ++atlasBuilds;
         }
         return atlases[i].texture ? &atlases[i] : nullptr;
     }
@@ -343,14 +340,18 @@ GlyphCut CutGlyph(TTF_Font* font, char32_t code) {
     if (!cut.surface) return cut;
     cut.penX = spaceAdvance;
     int left = cut.surface->w, right = -1, top = cut.surface->h, bottom = -1;
-    for (int y = 0; y < cut.surface->h; ++y)
+    // RGBA32 keeps its bytes in R, G, B, A order whatever the machine's byte order.
+    for (int y = 0; y < cut.surface->h; ++y) {
+        const auto* row =
+            static_cast<const Uint8*>(cut.surface->pixels) + static_cast<ptrdiff_t>(y) * cut.surface->pitch;
         for (int x = 0; x < cut.surface->w; ++x)
-            if (AlphaAt(cut.surface, x, y) > 0) {
+            if (row[4 * x + 3] > 0) {
                 left = std::min(left, x);
                 right = std::max(right, x);
                 top = std::min(top, y);
                 bottom = std::max(bottom, y);
             }
+    }
     if (right < 0) return cut;
     cut.x = left - 1;
     cut.y = top - 1;

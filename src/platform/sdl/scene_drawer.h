@@ -1,8 +1,8 @@
 // Draws a scene's renderers with an SDL renderer: world items through the main camera, then the UI
 // canvas over the letterboxed view. Images become textures kept in a cache, so a steady scene creates
-// no textures and allocates nothing per frame. Text is drawn glyph by glyph from atlases made once: at
-// each of a few font sizes every printable ASCII character, white, and its thin dark outline, a little
-// heavier below, so it reads over any colour. A line is drawn from the atlas of the size nearest to its
+// no textures and allocates nothing per frame. Text is drawn glyph by glyph from atlases, each made once,
+// the first time a text needs its size: at each of a few font sizes every printable ASCII character,
+// white, and its thin dark outline, a little heavier below, so it reads over any colour. A line is drawn from the atlas of the size nearest to its
 // size on screen (so it stays crisp when drawn large or small); changing texts cost no new texture. When the
 // camera's ScreenRipple shows droplets, the world is drawn into a texture first and shown through the ripple
 // mesh; the canvas is drawn afterwards, so the UI never ripples.
@@ -45,7 +45,8 @@ class SceneDrawer {
     // Forgets every texture (after the renderer lost them).
     void ReleaseTextures();
 
-    // Glyph atlases made since the drawer was made (one per font size, again after ReleaseTextures).
+    // Glyph atlases made since the drawer was made: one per font size, the first time a text needs it,
+    // and again after ReleaseTextures.
     long AtlasBuilds() const { return atlasBuilds; }
     // Textures created since the drawer was made: images, atlases, the ripple's target.
     long TexturesCreated() const { return texturesCreated; }
