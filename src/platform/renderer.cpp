@@ -16,6 +16,24 @@ std::shared_ptr<Image> Image::Make(int width, int height) {
     return image;
 }
 
+std::shared_ptr<Image> Image::MakePainted(int width, int height, Painter painter) {
+    auto image = Make(width, height);
+    image->pixels.clear();  // made when painted
+    image->painter = std::move(painter);
+    return image;
+}
+
+const std::vector<uint32_t>& Image::Pixels() const {
+    if (painter) {
+        Painter paint = std::move(painter);
+        painter = nullptr;
+        auto& target = const_cast<std::vector<uint32_t>&>(pixels);
+        target.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+        paint(target, width, height);
+    }
+    return pixels;
+}
+
 Vec2 SpriteRenderer::BoundsSize() const {
     Vec3 s = transform().LossyScale();
     return {sprite.size.x * std::abs(s.x), sprite.size.y * std::abs(s.y)};

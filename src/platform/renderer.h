@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,11 +14,24 @@
 namespace platform {
 
 // RGBA pixels, 8 bits a channel, rows from the top; made once and shared by the sprites that show it.
+// An image made with a painter gets its pixels the first time they are asked for (Pixels()): a
+// headless run never paints, and the desktop paints only what it draws, when it first draws it.
 struct Image {
+    using Painter = std::function<void(std::vector<uint32_t>& pixels, int width, int height)>;
+
     int width = 0, height = 0;
-    std::vector<uint32_t> pixels;  // 0xAABBGGRR (bytes R, G, B, A in memory order)
+    std::vector<uint32_t> pixels;  // 0xAABBGGRR (bytes R, G, B, A in memory order); read through Pixels()
     uint64_t id = 0;               // unique per image, for backend texture caches
     static std::shared_ptr<Image> Make(int width, int height);
+    // An image whose pixels painter fills (all zero to start with) when they are first asked for.
+    static std::shared_ptr<Image> MakePainted(int width, int height, Painter painter);
+
+    // The pixels, painted first if they were not yet.
+    const std::vector<uint32_t>& Pixels() const;
+    bool Painted() const { return !painter; }
+
+  private:
+    mutable Painter painter;  // empty once painted
 };
 
 // A picture and its size in world units at scale 1. No image draws a plain rectangle of the colour.

@@ -11,19 +11,20 @@ static uint32_t Pack(Color c) {
 }
 
 std::shared_ptr<platform::Image> Paint(int width, int height,
-                                       const std::function<Color(float, float, float)>& shade) {
-    auto image = platform::Image::Make(width, height);
-    float half = 0.5f * static_cast<float>(std::max(width, height));
-    float pixel = 1.0f / half;
-    for (int row = 0; row < height; ++row) {
-        for (int col = 0; col < width; ++col) {
-            float x = (static_cast<float>(col) + 0.5f - 0.5f * static_cast<float>(width)) / half;
-            float y = (0.5f * static_cast<float>(height) - static_cast<float>(row) - 0.5f) / half;
-            image->pixels[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(col)] =
-                Pack(shade(x, y, pixel));
-        }
-    }
-    return image;
+                                       std::function<Color(float, float, float)> shade) {
+    return platform::Image::MakePainted(
+        width, height, [shade = std::move(shade)](std::vector<uint32_t>& pixels, int w, int h) {
+            float half = 0.5f * static_cast<float>(std::max(w, h));
+            float pixel = 1.0f / half;
+            for (int row = 0; row < h; ++row) {
+                for (int col = 0; col < w; ++col) {
+                    float x = (static_cast<float>(col) + 0.5f - 0.5f * static_cast<float>(w)) / half;
+                    float y = (0.5f * static_cast<float>(h) - static_cast<float>(row) - 0.5f) / half;
+                    pixels[static_cast<size_t>(row) * static_cast<size_t>(w) + static_cast<size_t>(col)] =
+                        Pack(shade(x, y, pixel));
+                }
+            }
+        });
 }
 
 float RoundedBoxDistance(float x, float y, float hw, float hh, float r) {
@@ -79,7 +80,7 @@ float Smooth(float edge0, float edge1, float v) {
 platform::Sprite RoundedBlock(float worldWidth, float worldHeight) {
     const int w = kBlockPixels, h = BlockImageHeight(worldWidth, worldHeight);
     const float hw = 1.0f, hh = static_cast<float>(h) / static_cast<float>(w);
-    auto image = Paint(w, h, [&](float x, float y, float px) {
+    auto image = Paint(w, h, [=](float x, float y, float px) {
         float inset = kBlockGap;
         float outer = RoundedBoxDistance(x, y, hw - inset, hh - inset, kBlockRadius);
         float alpha = Coverage(outer, px);
@@ -100,7 +101,7 @@ platform::Sprite RoundedBlock(float worldWidth, float worldHeight) {
 platform::Sprite BlockShine(float worldWidth, float worldHeight) {
     const int w = kBlockPixels, h = BlockImageHeight(worldWidth, worldHeight);
     const float hw = 1.0f, hh = static_cast<float>(h) / static_cast<float>(w);
-    auto image = Paint(w, h, [&](float x, float y, float px) {
+    auto image = Paint(w, h, [=](float x, float y, float px) {
         float inset = kBlockGap, lip = kBlockLip, edge = 0.016f;
         float face = RoundedBoxDistance(x, y - 0.5f * lip, hw - inset - edge, hh - inset - 0.5f * lip - edge,
                                         kBlockRadius * 0.9f);
@@ -149,7 +150,7 @@ platform::Sprite LabelBadge(float aspect, float worldHeight) {
     aspect = std::max(aspect, 1.0f);
     const int h = 64, w = static_cast<int>(std::lround(h * aspect));
     const float hw = 1.0f, hh = 1.0f / aspect;
-    auto image = Paint(w, h, [&](float x, float y, float px) {
+    auto image = Paint(w, h, [=](float x, float y, float px) {
         float d = RoundedBoxDistance(x, y, hw - px, hh - px, hh - px);
         Color c = Over(Color{0, 0, 0, 0.7f}, Color{1, 1, 1, 1}, 1 - Coverage(d + 2.5f * px, px));
         c.a *= Coverage(d, px);

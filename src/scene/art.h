@@ -1,5 +1,5 @@
 // Sprites drawn in code: shapes rendered from signed distances with a soft, anti-aliased edge.
-// Every picture of the game is made from these at start; nothing is loaded from files.
+// Every picture of the game is made from these, painted when first drawn; nothing is loaded from files.
 #pragma once
 
 #include <functional>
@@ -14,9 +14,10 @@ using platform::Color;
 using platform::Vec2;
 
 // Makes an image by asking shade for the colour of each pixel centre, in coordinates where the image
-// spans -1..1 on its longer side (y up).
+// spans -1..1 on its longer side (y up). The image is painted when it is first drawn (never in a
+// headless run), so shade keeps what it needs by value.
 std::shared_ptr<platform::Image> Paint(int width, int height,
-                                       const std::function<Color(float x, float y, float pixel)>& shade);
+                                       std::function<Color(float x, float y, float pixel)> shade);
 
 // Signed distances (negative inside) in the same -1..1 coordinates.
 float RoundedBoxDistance(float x, float y, float halfWidth, float halfHeight, float radius);

@@ -43,7 +43,7 @@ std::shared_ptr<platform::Image> PaintDamage() {
         star.push_back({radius * std::cos(angle), radius * std::sin(angle)});
     }
     const Color tint{1.0f, 0.42f, 0.12f, 1};
-    return Paint(kIconPixels, kIconPixels, [&](float x, float y, float px) {
+    return Paint(kIconPixels, kIconPixels, [=](float x, float y, float px) {
         Color c = Badge(x, y, px, tint);
         c = Symbol(c, PolygonDistance(x, y, star), px, tint);
         // A hot core.
@@ -55,7 +55,7 @@ std::shared_ptr<platform::Image> PaintFireRate() {
     const std::vector<Vec2> bolt{{0.16f, 0.72f},  {-0.42f, -0.06f}, {-0.06f, -0.06f},
                                  {-0.2f, -0.72f}, {0.42f, 0.1f},    {0.06f, 0.1f}};
     const Color tint{1.0f, 0.86f, 0.18f, 1};
-    return Paint(kIconPixels, kIconPixels, [&](float x, float y, float px) {
+    return Paint(kIconPixels, kIconPixels, [=](float x, float y, float px) {
         Color c = Badge(x, y, px, tint);
         return Symbol(c, PolygonDistance(x, y, bolt), px, tint);
     });
@@ -77,7 +77,7 @@ std::shared_ptr<platform::Image> PaintMultiShot() {
         Vec2 back = tip - dir * 0.32f;
         arrows.push_back({back, {tip, back - side * 0.2f, back + side * 0.2f}});
     }
-    return Paint(kIconPixels, kIconPixels, [&](float x, float y, float px) {
+    return Paint(kIconPixels, kIconPixels, [=](float x, float y, float px) {
         Color c = Badge(x, y, px, tint);
         float d = CircleDistance(x, y, base.x, base.y, 0.13f);
         for (const Arrow& arrow : arrows) {

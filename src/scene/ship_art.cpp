@@ -103,7 +103,7 @@ std::shared_ptr<platform::Image> PaintHull(int style) {
     const Palette palette = PaletteOf(style);
     // Light comes from the top left; the hull's edge is bevelled towards it.
     const float lx = -0.5f, ly = 0.87f;
-    return Paint(kHullPixels, kHullPixels, [&](float x, float y, float px) {
+    return Paint(kHullPixels, kHullPixels, [=](float x, float y, float px) {
         float d = HullDistance(style, x, y);
         float cover = Coverage(d, px);
         if (cover <= 0) return Color{0, 0, 0, 0};
@@ -133,7 +133,7 @@ std::shared_ptr<platform::Image> PaintHull(int style) {
 }
 
 std::shared_ptr<platform::Image> PaintGlow(int style) {
-    return Paint(kHullPixels, kHullPixels, [&](float x, float y, float px) {
+    return Paint(kHullPixels, kHullPixels, [=](float x, float y, float px) {
         float d = HullDistance(style, x * kGlowScale, y * kGlowScale);
         // A bright line just outside the outline, fading out into a wide halo; nothing inside the
         // hull, which hides that part anyway.
@@ -160,7 +160,7 @@ platform::Sprite ShipGlow(int style, float worldSize) {
 }
 
 platform::Sprite BulletCapsule(float worldWidth, float worldHeight, Color glow) {
-    auto image = Paint(16, 48, [&](float x, float y, float px) {
+    auto image = Paint(16, 48, [=](float x, float y, float px) {
         float hw = 16.0f / 48.0f;  // the image spans -1..1 on its height
         float d = RoundedBoxDistance(x, y, hw - px, 1 - px, hw - px);
         float core = Coverage(RoundedBoxDistance(x, y - 0.2f, hw * 0.35f, 0.55f, hw * 0.35f), px);

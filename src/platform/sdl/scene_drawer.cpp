@@ -3,6 +3,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -37,7 +38,7 @@ int PickTextPixelSize(float emPixels, const int* sizes, size_t count) {
 }
 
 // Reads a pixel of a 32-bit surface's alpha (the renderers of SDL_ttf make ARGB8888 surfaces).
-Uint8 AlphaAt(const SDL_Surface* surface, int x, int y) {
+inline Uint8 AlphaAt(const SDL_Surface* surface, int x, int y) {
     if (x < 0 || y < 0 || x >= surface->w || y >= surface->h) return 0;
     const auto* row = static_cast<const Uint8*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch;
     Uint32 pixel = reinterpret_cast<const Uint32*>(row)[x];
@@ -277,7 +278,7 @@ void SceneDrawer::DrawRect(SDL_Texture* texture, Vec3 centre, float x0, float x1
 
 SDL_Texture* SceneDrawer::ImageTexture(const Image& image) {
     if (image.width <= 0 || image.height <= 0 ||
-        image.pixels.size() < static_cast<size_t>(image.width) * static_cast<size_t>(image.height))
+        image.Pixels().size() < static_cast<size_t>(image.width) * static_cast<size_t>(image.height))
         return nullptr;
     auto found = images.find(image.id);
     if (found != images.end()) {
@@ -291,7 +292,7 @@ SDL_Texture* SceneDrawer::ImageTexture(const Image& image) {
         return nullptr;
     }
     ++texturesCreated;
-    SDL_UpdateTexture(texture, nullptr, image.pixels.data(), image.width * 4);
+    SDL_UpdateTexture(texture, nullptr, image.Pixels().data(), image.width * 4);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     images[image.id] = {texture, image.width, image.height, frame};
     return texture;
@@ -314,20 +315,16 @@ const SceneDrawer::GlyphAtlas* SceneDrawer::Atlas(int pixelSize) {
 
 namespace {
 
-// A glyph's picture cut from a one-glyph line: the box of its inked pixels, one clear pixel around.
+// A glyph's picture cut from a one-glyph line: the box of its inked pixels, one clear pixel around,
+// as alpha values (rows from the top). Only the box is kept, so cutting every glyph first holds little.
 struct GlyphCut {
-    SDL_Surface* surface = nullptr;  // RGBA32
-    int x = 0, y = 0, width = 0, height = 0;
-    int penX = 0;  // the pen's column in the surface
+    std::vector<Uint8> alpha;
+    int x = 0, y = 0, width = 0, height = 0;  // the box in the rendered line
+    int penX = 0;                             // the pen's column in the rendered line
 };
 
-void FreeCut(GlyphCut& cut) {
-    if (cut.surface) SDL_FreeSurface(cut.surface);
-    cut = {};
-}
-
 // Renders the glyph after a space, so the pen stands at the space's advance whatever the glyph's
-// left bearing, and finds its inked box. A blank glyph gives an empty box.
+// left bearing, and cuts out its inked box. A blank glyph gives an empty box.
 GlyphCut CutGlyph(TTF_Font* font, char32_t code) {
     GlyphCut cut;
     int minX, maxX, minY, maxY, spaceAdvance;
@@ -335,28 +332,34 @@ GlyphCut CutGlyph(TTF_Font* font, char32_t code) {
     const char text[3] = {' ', static_cast<char>(code), 0};
     SDL_Surface* line = TTF_RenderUTF8_Blended(font, text, SDL_Color{255, 255, 255, 255});
     if (!line) return cut;
-    cut.surface = SDL_ConvertSurfaceFormat(line, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(line);
-    if (!cut.surface) return cut;
+    if (line->format->BytesPerPixel != 4) {  // the blended renderer makes 32-bit pixels; be sure
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(line, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(line);
+        if (!converted) return cut;
+        line = converted;
+    }
     cut.penX = spaceAdvance;
-    int left = cut.surface->w, right = -1, top = cut.surface->h, bottom = -1;
-    // RGBA32 keeps its bytes in R, G, B, A order whatever the machine's byte order.
-    for (int y = 0; y < cut.surface->h; ++y) {
-        const auto* row =
-            static_cast<const Uint8*>(cut.surface->pixels) + static_cast<ptrdiff_t>(y) * cut.surface->pitch;
-        for (int x = 0; x < cut.surface->w; ++x)
-            if (row[4 * x + 3] > 0) {
+    int left = line->w, right = -1, top = line->h, bottom = -1;
+    for (int y = 0; y < line->h; ++y)
+        for (int x = 0; x < line->w; ++x)
+            if (AlphaAt(line, x, y) > 0) {
                 left = std::min(left, x);
                 right = std::max(right, x);
                 top = std::min(top, y);
                 bottom = std::max(bottom, y);
             }
+    if (right >= 0) {
+        cut.x = left - 1;
+        cut.y = top - 1;
+        cut.width = right - left + 3;
+        cut.height = bottom - top + 3;
+        cut.alpha.resize(static_cast<size_t>(cut.width) * static_cast<size_t>(cut.height));
+        for (int row = 0; row < cut.height; ++row)
+            for (int col = 0; col < cut.width; ++col)
+                cut.alpha[static_cast<size_t>(row * cut.width + col)] =
+                    AlphaAt(line, cut.x + col, cut.y + row);
     }
-    if (right < 0) return cut;
-    cut.x = left - 1;
-    cut.y = top - 1;
-    cut.width = right - left + 3;
-    cut.height = bottom - top + 3;
+    SDL_FreeSurface(line);
     return cut;
 }
 
@@ -384,7 +387,7 @@ bool SceneDrawer::BuildAtlas(GlyphAtlas& atlas) {
     atlas.lineHeight = TTF_FontHeight(fill);
 
     constexpr int kCount = kLastGlyph - kFirstGlyph + 1;
-    GlyphCut cuts[kCount][2];
+    std::vector<std::array<GlyphCut, 2>> cuts(kCount);
     // Shelves in code order, about sixteen glyphs wide; one clear pixel between cells.
     int atlasWidth = 16 * atlas.pixelSize + 64;
     int x = 1, y = 1, shelf = 0;
@@ -432,7 +435,8 @@ bool SceneDrawer::BuildAtlas(GlyphAtlas& atlas) {
                                                   static_cast<ptrdiff_t>(image.atlasY + row) * sheet->pitch) +
                         image.atlasX;
                     for (int col = 0; col < cut.width; ++col) {
-                        float alpha = opacity * AlphaAt(cut.surface, cut.x + col, cut.y + row) / 255.0f;
+                        float alpha =
+                            opacity * cut.alpha[static_cast<size_t>(row * cut.width + col)] / 255.0f;
                         out[col] = SDL_MapRGBA(sheet->format, value, value, value, ToByte(alpha));
                     }
                 }
@@ -449,8 +453,6 @@ bool SceneDrawer::BuildAtlas(GlyphAtlas& atlas) {
         }
         SDL_FreeSurface(sheet);
     }
-    for (auto& pair : cuts)
-        for (GlyphCut& cut : pair) FreeCut(cut);
     TTF_CloseFont(fill);
     TTF_CloseFont(outline);
     return made;
