@@ -52,14 +52,15 @@ class HouseAds::Interstitial : public InterstitialAd, public MobileAdState {
     void Destroy() override { Forget(); }
     bool IsLoaded() const override { return owner && load == Load::Loaded; }
     void Show() override {
-        if (!IsLoaded() || owner->screen) return;
+        if (!IsLoaded()) return;
         load = Load::Idle;
         HouseAds& ads = *owner;
         const uint64_t id = serial;
         auto closed = [&ads, id](AdShowResult) {
             ads.WithAd(id, [](MobileAdState& ad) { ad.events->OnAdClosed.Invoke(); });
         };
-        if (ads.Draw01(ads.config.failureRate)) {
+        // Another ad on the view, or a failure to play: used up and closed at once.
+        if (ads.screen || ads.Draw01(ads.config.failureRate)) {
             ads.Later([closed] { closed(AdShowResult::Failed); });
             return;
         }

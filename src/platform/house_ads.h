@@ -12,7 +12,7 @@
 // Everything is reported while the frame services step, never inside the call that asked.
 //
 // LIMITATIONS: one full-screen ad at a time (a video asked for while another ad shows fails; an
-// interstitial's Show then does nothing). Presses on the ad other than its button are ignored, except
+// interstitial shown then closes at once). Presses on the ad other than its button are ignored, except
 // that one on an interstitial's body raises its leaving-application event.
 //
 // Use: make one HouseAds, install Videos() and Mobile(), and give it to the desktop backend as its

@@ -178,6 +178,20 @@ TEST(HouseAdsTest, AnInterstitialShowsWithACountdownClosesAndCanBeDroppedFromIts
     EXPECT_EQ(ad, nullptr);
     Play(ads, 10);  // nothing more comes for the dropped ad
     EXPECT_EQ(events.size(), 3u);
+
+    // Shown while a video covers the view: it cannot play, and closes at once.
+    ads.Videos().Initialize("id", false);
+    auto second = ads.Mobile().CreateInterstitial("unit");
+    int closed = 0;
+    Subscription d = second->OnAdClosed.Subscribe([&] { ++closed; });
+    second->LoadAd({});
+    Play(ads, 1.1);
+    ads.Videos().Show("video", {});
+    ASSERT_TRUE(ads.BlocksInput());
+    second->Show();
+    ads.StepFrame(0.1f);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(ads.Screen()->kind, HouseAds::Kind::Video);
 }
 
 TEST(HouseAdsTest, BannersShowAtTheirPositionOnceLoadedWithoutTakingInput) {
