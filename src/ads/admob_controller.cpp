@@ -153,7 +153,8 @@ platform::Routine AdmobController::InterstitialAdManager::TryShowAd() {
             interstitial->Show();  // what follows comes through the closed event
             co_return;
         }
-        co_await parent->waitTimer;
+        const platform::WaitSeconds wait = parent->waitTimer;  // the controller's one wait
+        co_await wait;
         passedTime += parent->checkInterval;  // the nominal interval, not the time measured
         if (passedTime > parent->totalTimeToWaitForAdLoad) {
             AfterAdClose();
