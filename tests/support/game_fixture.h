@@ -8,6 +8,8 @@
 #include "core/game_manager.h"
 #include "persistence/data_manager.h"
 #include "platform/camera.h"
+#include "platform/headless/scripted_ads.h"
+#include "platform/headless/scripted_services.h"
 #include "scene/game_scene.h"
 #include "support/scene_fixture.h"
 #include "support/temp_data_dir.h"
@@ -40,6 +42,11 @@ class GameTest : public SceneTest {
         });
     }
 
+    // The outside services a game reaches, scripted: ads are never ready and never load until the
+    // test says so; the UTC clock stands at 2026-01-01 until the test moves it.
+    platform::ScriptedUtcClock utcClock{639'028'224'000'000'000};
+    platform::ScriptedVideoAds videoAds;
+    platform::ScriptedMobileAds mobileAds;
     TempDataDir folder{"game"};
     GameParts game;
     GameManager* gm = nullptr;
