@@ -1,64 +1,51 @@
 #include "online/score.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/json.h"
+
+namespace json = platform::json;
+
+// The fields in declaration order: the keys of the wire format.
+template <typename Field>
+void JsonFields(Field& field, Score& score) {
+    field("id", score.id);
+    field("name", score.name);
+    field("value", score.value);
+}
+template <typename Field>
+void JsonFields(Field& field, ScoresContainer& container) {
+    field("scores", container.scores);
+}
 
 namespace {
-using Json = nlohmann::ordered_json;
-
-Json ToObject(const Score& score) {
-    Json j = Json::object();
-    j["id"] = score.id;
-    j["name"] = score.name;
-    j["value"] = score.value;
-    return j;
-}
-
-std::string Dump(const Json& j) {
-    // Text that is not valid UTF-8 is written with replacement characters rather than refused.
-    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-std::optional<Score> FromObject(const Json& j) {
-    if (!j.is_object()) return std::nullopt;
-    auto id = j.find("id"), name = j.find("name"), value = j.find("value");
-    if (id == j.end() || name == j.end() || value == j.end()) return std::nullopt;
-    if (!id->is_string() || !name->is_string() || !value->is_number()) return std::nullopt;
-    return Score{id->get<std::string>(), name->get<std::string>(), value->get<double>()};
-}
-
-std::optional<Json> Parse(std::string_view text) {
-    Json j = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (j.is_discarded()) return std::nullopt;
-    return j;
+// Every key present and of its type; the reader alone would keep the default for a missing key.
+bool HasEveryKey(const json::Value& value) {
+    if (!value.IsObject()) return false;
+    const json::Value *id = value.Find("id"), *name = value.Find("name"), *number = value.Find("value");
+    return id && id->IsString() && name && name->IsString() && number && number->IsNumber();
 }
 }  // namespace
 
-std::string ToJson(const Score& score) { return Dump(ToObject(score)); }
+std::string ToJson(const Score& score) { return json::WriteRecord(score); }
 
-std::string ToJson(const ScoresContainer& container) {
-    Json list = Json::array();
-    for (const Score& score : container.scores) list.push_back(ToObject(score));
-    Json j = Json::object();
-    j["scores"] = std::move(list);
-    return Dump(j);
-}
+std::string ToJson(const ScoresContainer& container) { return json::WriteRecord(container); }
 
 std::optional<Score> ScoreFromJson(std::string_view text) {
-    auto j = Parse(text);
-    return j ? FromObject(*j) : std::nullopt;
+    std::string error;
+    std::optional<json::Value> value = json::Parse(text, error);
+    Score score;
+    if (!value || !HasEveryKey(*value) || !json::FromValue(*value, score, error)) return std::nullopt;
+    return score;
 }
 
 std::optional<ScoresContainer> ScoresContainerFromJson(std::string_view text) {
-    auto j = Parse(text);
-    if (!j || !j->is_object()) return std::nullopt;
-    auto scores = j->find("scores");
-    if (scores == j->end() || !scores->is_array()) return std::nullopt;
+    std::string error;
+    std::optional<json::Value> value = json::Parse(text, error);
+    if (!value || !value->IsObject()) return std::nullopt;
+    const json::Value* scores = value->Find("scores");
+    if (!scores || !scores->IsArray()) return std::nullopt;
+    for (const json::Value& item : scores->Items())
+        if (!HasEveryKey(item)) return std::nullopt;
     ScoresContainer container;
-    container.scores.reserve(scores->size());
-    for (const Json& element : *scores) {
-        auto score = FromObject(element);
-        if (!score) return std::nullopt;
-        container.scores.push_back(std::move(*score));
-    }
+    if (!json::FromValue(*value, container, error)) return std::nullopt;
     return container;
 }

@@ -1,6 +1,7 @@
 // The hall of fame's wire format, shared by the game's client and the score server: one entry
 // (`Score`), the ranked list (`ScoresContainer`), and their JSON text. Keys are the field names, in
-// declaration order; the text written is compact (no spaces or line breaks).
+// declaration order; the text written is compact (no spaces or line breaks) and ASCII (other
+// characters as \u escapes).
 #pragma once
 
 #include <optional>
@@ -20,7 +21,7 @@ struct ScoresContainer {
     std::vector<Score> scores;
 };
 
-// Compact JSON: {"id":"…","name":"…","value":N}; a value that is not finite is written as null.
+// Compact JSON: {"id":"…","name":"…","value":N}; a value that is not finite is written as 0.
 std::string ToJson(const Score& score);
 // Compact JSON: {"scores":[…]}.
 std::string ToJson(const ScoresContainer& container);

@@ -1,6 +1,8 @@
 // The hall of fame's wire format: what the game sends and reads, byte for byte where it matters.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "online/score.h"
 
 TEST(ScoreJson, WritesCompactTextWithKeysInFieldOrder) {
@@ -9,6 +11,9 @@ TEST(ScoreJson, WritesCompactTextWithKeysInFieldOrder) {
     EXPECT_EQ(ToJson(ScoresContainer{}), R"({"scores":[]})");
     EXPECT_EQ(ToJson(ScoresContainer{{{"a", "x\"y", 1}, {"b", "\n", 2}}}),
               R"({"scores":[{"id":"a","name":"x\"y","value":1.0},{"id":"b","name":"\n","value":2.0}]})");
+    // ASCII only, and no text JSON cannot read.
+    EXPECT_EQ(ToJson(Score{"a", "Zoë", std::numeric_limits<double>::quiet_NaN()}),
+              R"({"id":"a","name":"Zo\u00eb","value":0.0})");
 }
 
 TEST(ScoreJson, ReadsBackWhatItWrites) {
