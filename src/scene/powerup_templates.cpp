@@ -81,6 +81,7 @@ HudPieces BuildHud(Scene& scene, GameManager& gm, int slots) {
     HudPieces hud;
     GameObject& root = scene.CreateObject("HUD");
     platform::AddRectTransform(root, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, platform::kCanvasSize);
+    root.AddComponent<platform::CanvasGroup>().blocksPresses = false;  // shows only: presses go through
     hud.root = &root;
 
     GameObject& shade = scene.CreateObject("TopShade", &root.transform);
