@@ -11,6 +11,7 @@
 #include "scene/art.h"
 #include "scene/collision_layers.h"
 #include "scene/powerup_art.h"
+#include "scene/text_badge.h"
 
 using platform::GameObject;
 using platform::RectTransform;
@@ -100,6 +101,16 @@ HudPieces BuildHud(Scene& scene, GameManager& gm, int slots) {
     label.color = {1, 1, 1, 1};
     label.sortingOrder = kHudOrder;
     hud.scoreLabel = &label;
+    // On a dark badge of its own: the top row passes under the score, and its numbers would otherwise
+    // run into the score's digits ("32" over a "2" block read as "322").
+    GameObject& scoreBadge = scene.CreateObject("Badge", &score.transform);
+    platform::AddRectTransform(scoreBadge, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -4}, {220, 140});
+    auto& scoreBadgeImage = scoreBadge.AddComponent<platform::UIImage>();
+    scoreBadgeImage.color = {0.55f, 0.62f, 0.8f, 1};  // a cool rim, quieter than the gold of a new best
+    scoreBadgeImage.sortingOrder = kHudOrder - 1;
+    auto& fit = score.AddComponent<TextBadge>();
+    fit.label = &label;
+    fit.badge = &scoreBadgeImage;
 
     GameObject& newBest = scene.CreateObject("NewBest", &root.transform);
     platform::AddRectTransform(newBest, {0.5f, 1}, {0.5f, 0.5f}, {0, -250}, {700, 80});
