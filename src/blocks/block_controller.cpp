@@ -26,8 +26,9 @@ const std::array<Color, 4>& BlockController::BlockColors() {
 
 void BlockController::Awake() {
     cachedSprite = gameObject().GetComponent<platform::SpriteRenderer>();
-    assert(cachedSprite && "BlockController: the block needs a SpriteRenderer on its root");
-    assert(textMesh && "BlockController: set textMesh to the block's number");
+    if (!RequireLink(cachedSprite, "a SpriteRenderer on the block's root") ||
+        !RequireLink(textMesh, "textMesh"))
+        return;
     cachedTransform = &transform();
     spriteWidth = cachedSprite->sprite.size.x;
     initialScale = cachedTransform->localScale;
@@ -37,6 +38,7 @@ void BlockController::Awake() {
 }
 
 void BlockController::Setup(GameManager& gm, int32_t index, platform::Transform& parent, int64_t newHealth) {
+    if (Stopped()) return;
     cachedTransform->localScale = initialScale;
     textMesh->transform().localScale = {1, 1, 1};
     isAlive = true;

@@ -19,6 +19,7 @@ constexpr float kRecycleMargin = 0.5f;
 }  // namespace
 
 void BlocksMaker::Awake() {
+    if (!RequireLink(blockTemplate, "blockTemplate")) return;
     cachedTransform = &transform();
     cachedCamera = scene().MainCamera();
     blocks.clear();
@@ -43,6 +44,7 @@ BlockController& BlocksMaker::CreateBlock() {
 }
 
 void BlocksMaker::Setup(GameManager& gm) {
+    if (Stopped()) return;
     gameManager = &gm;
     Reposition();
     UpdateRecycleLine();

@@ -5,11 +5,12 @@
 #include "platform/time.h"
 
 void ExplosionController::Awake() {
-    assert(explosionParticles && "ExplosionController: set explosionParticles to the effect's burst");
+    RequireLink(explosionParticles, "explosionParticles");
     effectPool = platform::EffectPool::Of(scene());
 }
 
 void ExplosionController::Setup(platform::Color color, float newScrollSpeed) {
+    if (Stopped()) return;
     scrollSpeed = newScrollSpeed;
     explosionParticles->startColor = color;
     StartRoutine(DisableAfter(explosionParticles->startLifetime));

@@ -5,7 +5,7 @@
 #include "platform/time.h"
 
 void ExplosionWaveController::Awake() {
-    assert(waveSprite && "ExplosionWaveController: set waveSprite to the wave's sprite");
+    RequireLink(waveSprite, "waveSprite");
     effectPool = platform::EffectPool::Of(scene());
 }
 

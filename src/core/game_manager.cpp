@@ -11,6 +11,7 @@
 #include "platform/camera.h"
 #include "platform/guid.h"
 #include "platform/input.h"
+#include "platform/log.h"
 #include "platform/time.h"
 #include "powerups/power.h"
 #include "powerups/powerup_maker.h"
@@ -24,13 +25,17 @@ using platform::Vec3;
 
 void GameManager::Awake() {
     cachedCamera = scene().MainCamera();
-    assert(cachedCamera && "The scene needs a camera before the game manager is created");
+    if (!RequireLink(cachedCamera, "the scene's main camera (made before the hub)")) return;
+    bool linked = RequireLink(scoreController, "scoreController");
+    linked = linked && RequireLink(endGameController, "endGameController");
+    if (!linked || !RequireLink(highscoreController, "highscoreController")) return;
     cameraShakeScript = cachedCamera->gameObject().GetComponent<CameraShake>();
     screenSize = {platform::Screen::Width(), platform::Screen::Height()};
     CalculateWorldScreenSize();
 }
 
 void GameManager::Start() {
+    if (Stopped()) return;
     TALMO::Data& data = TALMO::DataManager::StoredData();
     if (data.userId.empty()) {
         data.userId = platform::NewGuidText();
@@ -39,7 +44,11 @@ void GameManager::Start() {
 }
 
 void GameManager::StartGame() {
-    assert(ship && "StartGame needs a selected ship");
+    if (Stopped()) return;
+    if (!ship) {
+        platform::Log::Error("The game cannot start: no ship is selected.");
+        return;
+    }
     assert(powerMakers.size() >= blockMaker.size() && "Every row needs its power-up spawner");
     for (size_t i = 0; i < blockMaker.size(); ++i) {
         blockMaker[i]->Setup(*this);
@@ -80,6 +89,7 @@ void GameManager::CalculateWorldScreenSize() {
 }
 
 void GameManager::ShipExploded() {
+    if (Stopped()) return;
     shipExplodedAt = timePassedSinceStageStart;
     if (soundCtrl) soundCtrl->PlayAt(SoundClipName::ShipExplode, ship->Position());
     scoreController->SaveScore();
@@ -92,9 +102,13 @@ void GameManager::ShipExploded() {
         endGameController->Show();
 }
 
-void GameManager::AddScore(double scoreToAdd) { scoreController->AddScore(scoreToAdd); }
+void GameManager::AddScore(double scoreToAdd) {
+    if (!Stopped()) scoreController->AddScore(scoreToAdd);
+}
 
-void GameManager::DoubleScore() { scoreController->DoubleScoreSave(); }
+void GameManager::DoubleScore() {
+    if (!Stopped()) scoreController->DoubleScoreSave();
+}
 
 void GameManager::PowerUpShip(std::unique_ptr<Power> power) {
     auto index = static_cast<size_t>(power->IconIndex());

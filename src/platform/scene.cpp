@@ -10,7 +10,6 @@
 #include "platform/physics2d.h"
 #include "platform/renderer.h"
 #include "platform/time.h"
-#include "platform/ui.h"
 
 namespace platform {
 
@@ -156,11 +155,18 @@ void GameObject::SetActive(bool active) {
 // ---------------------------------------------------------------- Component
 
 void Component::SetEnabled(bool enable) {
-    if (enabled == enable) return;
+    if (enabled == enable || (enable && stopped)) return;
     enabled = enable;
     if (!awoken) return;
     if (enable && !live && owner->ActiveInHierarchy()) scene().RunEnable(*this);
     if (!enable && live) scene().RunDisable(*this);
+}
+
+void Component::StopForMissingLink(const char* field) {
+    Log::Error("Missing authored link \"" + std::string(field) + "\" on \"" + owner->name +
+               "\": set it in the scene; the component is stopped.");
+    SetEnabled(false);
+    stopped = true;
 }
 
 void Component::StartRoutine(Routine routine) {
@@ -384,8 +390,6 @@ void Scene::Tick(float dt) {
         }
     }
     scratchStart.clear();
-
-    detail::DispatchPointer(*this);  // presses reach the UI before anything reads them this frame
 
     size_t count = components.size();
     for (size_t i = 0; i < count; ++i) {

@@ -132,7 +132,10 @@ class Component {
 
     bool Enabled() const { return enabled; }
     // Enabling calls OnEnable (if the object is active); disabling calls OnDisable. Routines keep running.
+    // A stopped component (see RequireLink) stays disabled.
     void SetEnabled(bool enable);
+    // Whether a missing authored link stopped this component for good.
+    bool Stopped() const { return stopped; }
     bool IsActiveAndEnabled() const { return enabled && owner->ActiveInHierarchy(); }
 
     // Takes a routine that has already run to its first wait and resumes it on later frames, for as
@@ -140,6 +143,17 @@ class Component {
     void StartRoutine(Routine routine);
 
   protected:
+    // The always-on check of an authored link (a pointer, template or other link the scene sets), for
+    // Awake or Start. A missing one logs an error naming this object and the field, stops this component
+    // (disabled for good: no more hooks) and gives false; operations others call check Stopped().
+    //     if (!RequireLink(textMesh, "textMesh")) return;
+    template <typename Link>
+    bool RequireLink(const Link& link, const char* field) {
+        if (static_cast<bool>(link)) return true;
+        StopForMissingLink(field);
+        return false;
+    }
+
     friend class Scene;
     friend class GameObject;
     friend class Physics2D;
@@ -151,8 +165,11 @@ class Component {
     virtual void OnContactBegin(GameObject& /*other*/) {}  // a physics contact with other began
 
   private:
+    void StopForMissingLink(const char* field);
+
     GameObject* owner = nullptr;
     bool enabled = true;
+    bool stopped = false;
     bool awoken = false;
     bool started = false;
     bool live = false;  // OnEnable has run without a matching OnDisable

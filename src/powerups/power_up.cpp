@@ -10,10 +10,11 @@
 void PowerUp::Awake() {
     cachedTransform = &transform();
     cachedSprite = gameObject().GetComponent<platform::SpriteRenderer>();
-    assert(cachedSprite && "The pickup template needs a SpriteRenderer");
+    RequireLink(cachedSprite, "a SpriteRenderer on the pickup's root");
 }
 
 void PowerUp::Setup(GameManager& gm) {
+    if (Stopped()) return;
     gameManager = &gm;
     icons = &gm.GetPowerUpIcons();
     if (DrawShows(platform::Random::Value())) {

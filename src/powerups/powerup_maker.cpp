@@ -6,14 +6,17 @@
 #include "platform/time.h"
 #include "powerups/power_up.h"
 
-void PowerupMaker::Awake() { cachedTransform = &transform(); }
+void PowerupMaker::Awake() {
+    cachedTransform = &transform();
+    RequireLink(powerUpObject, "powerUpObject");
+}
 
 void PowerupMaker::Setup(GameManager& gm) {
+    if (Stopped()) return;
     gameManager = &gm;
     Reposition();
     // A second set-up reuses the pickup rather than leaving a stray one behind.
     if (!powerUp) {
-        assert(powerUpObject && "A power-up spawner needs its pickup template");
         platform::GameObject& instance = scene().Instantiate(powerUpObject, cachedTransform);
         powerUp = instance.GetComponent<PowerUp>();
         assert(powerUp && "The pickup template must carry a PowerUp");

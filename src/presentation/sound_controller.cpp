@@ -56,6 +56,7 @@ void SoundController::Awake() {
         if (i < 0 || !cachedSounds[static_cast<size_t>(i)].empty()) continue;
         cachedSounds[static_cast<size_t>(i)] = entry.audio;
     }
+    if (!RequireLink(audioSourceTemplate, "audioSourceTemplate")) return;
     internalSoundCache = std::make_unique<InternalSoundCache>(scene(), audioSourceTemplate, initialPoolSize);
     activeAudioSources.clear();
     activeAudioSources.reserve(static_cast<size_t>(internalSoundCache->Count()));
@@ -108,6 +109,7 @@ std::shared_ptr<const platform::AudioClip> SoundController::GetClipByEnum(SoundC
 }
 
 void SoundController::InternalPlay(SoundClipName clipToPlay, platform::Vec3 position, bool loops) {
+    if (Stopped()) return;
     if (!TALMO::DataManager::StoredData().Sound) return;
 
     platform::AudioSource& source = internalSoundCache->Spawn(position, false);

@@ -1,6 +1,5 @@
 #include "scene/game_scene.h"
 
-#include <limits>
 #include <vector>
 
 #include "ads/admob_controller.h"
@@ -12,7 +11,6 @@
 #include "platform/camera.h"
 #include "platform/effect_pool.h"
 #include "platform/screen_ripple.h"
-#include "platform/ui.h"
 #include "powerups/powerup_maker.h"
 #include "presentation/camera_shake.h"
 #include "presentation/sound_controller.h"
@@ -28,9 +26,11 @@ using platform::GameObject;
 using platform::Scene;
 
 void ShipHangar::Start() {
+    if (!RequireLink(gameManager, "gameManager") || !RequireLink(ripple, "ripple")) return;
     const TALMO::Data& data = TALMO::DataManager::StoredData();
     ripple->SetEnabled(data.BlockDiePostFX);
     std::vector<GameObject*> ships;
+    ships.reserve(static_cast<size_t>(ShipTemplateCount()));
     for (int i = 0; i < ShipTemplateCount(); ++i) ships.push_back(&scene().Instantiate(ShipTemplate(i)));
     int chosen = data.selectedShip;
     if (chosen >= static_cast<int>(ships.size()) || !data.unlockedShips[static_cast<size_t>(chosen)])
@@ -106,12 +106,7 @@ ShipHangar& BuildShipHangar(Scene& scene, GameManager& gameManager, platform::Sc
 }
 
 TouchDetector& BuildPlaySurface(Scene& scene, GameManager& gameManager) {
-    // An invisible image over the whole canvas, under every other element, takes the presses that
-    // nothing drawn above it takes.
-    GameObject& surface = scene.CreateObject("Play Surface");
-    platform::AddRectTransform(surface, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, platform::kCanvasSize);
-    platform::AddImage(surface, {0, 0, 0, 0}, std::numeric_limits<int>::min());
-    auto& playSurface = surface.AddComponent<TouchDetector>();
+    auto& playSurface = scene.CreateObject("Play Surface").AddComponent<TouchDetector>();
     playSurface.onTouch.Subscribe(gameManager, [&gm = gameManager, &scene = scene] {
         if (!gm.GameStarted())
             gm.StartGame();

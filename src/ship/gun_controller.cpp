@@ -60,6 +60,7 @@ void GunController::InternalBulletCache::Return(BulletController& bullet) {
 // ---------------------------------------------------------------- gun
 
 void GunController::Awake() {
+    if (!RequireLink(bulletTemplate, "bulletTemplate")) return;
     bulletCache = std::make_unique<InternalBulletCache>(scene(), bulletTemplate, kInitialPoolSize);
     fireRatePerSecond = 1 / fireRate;
     cachedTransform = &transform();
@@ -106,6 +107,7 @@ void GunController::PlayBulletSound() {
 
 void GunController::Stop(bool stopSimulationOfLiveBullets) {
     SetEnabled(false);
+    if (Stopped()) return;
     if (stopSimulationOfLiveBullets) bulletCache->ReturnAll();
     if (bulletCache->SimulatedObjects() > 0 && gameObject().ActiveInHierarchy())
         StartRoutine(StopAfterDelay(++stopGeneration));
