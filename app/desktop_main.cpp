@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -73,7 +74,8 @@ std::string UpperCase(std::string text) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The program; main only turns an exception nothing else caught into a message and a failure status.
+static int Run(int argc, char** argv) {
     CLI::App cli{settings::ProductName() + ": blocks fall, the ship at the bottom shoots them", "blockfall"};
     std::string dataDir, pointerScript;
     double quitAfter = 0, maxFps = 0;
@@ -184,4 +186,15 @@ int main(int argc, char** argv) {
     int status = app.Run(scene, run);
     if (frameStats) std::fputs(app.Stats().Report().c_str(), stdout);
     return status;
+}
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", argc > 0 ? argv[0] : "blockfall", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "%s: unknown error\n", argc > 0 ? argv[0] : "blockfall");
+    }
+    return 1;
 }

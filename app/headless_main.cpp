@@ -1,6 +1,7 @@
 // blockfall-headless: the game scene at a fixed frame time, without a window or an audio device.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <exception>
 
 #include "cli_support.h"
 #include "game_bot.h"
@@ -11,7 +12,8 @@
 #include "pointer_script.h"
 #include "scene/game_scene.h"
 
-int main(int argc, char** argv) {
+// The program; main only turns an exception nothing else caught into a message and a failure status.
+static int Run(int argc, char** argv) {
     CLI::App app{"Blockfall headless runner: plays the game scene at 1/60 s per frame and reports.",
                  "blockfall-headless"};
     headless::Options options;
@@ -62,4 +64,15 @@ int main(int argc, char** argv) {
                       [&](platform::Scene& scene, headless::Report& r) { game.AddFigures(scene, r); });
     std::fputs((json ? report.ToJson() + "\n" : report.ToText()).c_str(), stdout);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", argc > 0 ? argv[0] : "blockfall", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "%s: unknown error\n", argc > 0 ? argv[0] : "blockfall");
+    }
+    return 1;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 #include "allocation_counter.h"
@@ -24,8 +25,8 @@ Report Run(const Options& options, const platform::Scene::Builder& builder,
     scene.Load(builder);
 
     const double seconds = std::clamp(options.seconds, 0.0, Options::kMaxSeconds);
-    const long frames = static_cast<long>(seconds / options.frameTime + 0.5);
-    const long warmupFrames = static_cast<long>(options.allocationWarmup / options.frameTime + 0.5);
+    const long frames = std::lround(seconds / options.frameTime);
+    const long warmupFrames = std::lround(options.allocationWarmup / options.frameTime);
     platform::DurationHistogram frameTimes;  // bounded memory however long the run
     uint64_t allocations = 0;
     long countedFrames = 0;

@@ -23,8 +23,11 @@ struct Physics2D::Impl : b2ContactListener {
         dispatching.reserve(64);
     }
     void BeginContact(b2Contact* contact) override {
-        auto* a = reinterpret_cast<Collider2D*>(contact->GetFixtureA()->GetUserData().pointer);
-        auto* b = reinterpret_cast<Collider2D*>(contact->GetFixtureB()->GetUserData().pointer);
+        // Box2D keeps a fixture's user data as an integer; it holds the collider's address.
+        auto* a = reinterpret_cast<Collider2D*>(  // NOLINT(performance-no-int-to-ptr): Box2D's user data type
+            contact->GetFixtureA()->GetUserData().pointer);
+        auto* b = reinterpret_cast<Collider2D*>(  // NOLINT(performance-no-int-to-ptr): as above
+            contact->GetFixtureB()->GetUserData().pointer);
         if (a && b) begins.push_back({&a->gameObject(), &b->gameObject()});
     }
 };

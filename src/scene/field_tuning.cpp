@@ -39,6 +39,7 @@ AnimationCurve WaveAlphaOverLifetime() { return AnimationCurve::Linear(0, 0.9f, 
 
 std::vector<float> RowHeights() {
     std::vector<float> heights;
+    heights.reserve(rowCount);
     for (int i = 0; i < rowCount; ++i) heights.push_back(RowHeight(i));
     return heights;
 }

@@ -22,7 +22,7 @@ platform::EffectTemplate PickupWaveTemplate();
 
 // The pickup: tag "PowerUp", a sprite (replaced by its power's icon), a static sensor body that pairs
 // with the ship only, and a PowerUp whose taking leaves pickupWave behind.
-platform::Template PowerUpTemplate(platform::EffectTemplate pickupWave);
+platform::Template PowerUpTemplate(const platform::EffectTemplate& pickupWave);
 
 // One spawner per row height, at the top level, each offsetAbove its row (half the row spacing puts
 // the pickups between rows), in row order; entry i belongs to row i. Their pickups are made by

@@ -221,6 +221,7 @@ TEST_F(RowTest, AfterTheWideningRowsOutOfViewAreReLaidWhereTheyStandAndRowsInVie
     const std::vector<Case> cases{{10, true},     {4.09f, true}, {4.08f, true},
                                   {4.07f, false}, {0, false},    {-3.45f, false}};
     std::vector<float> heights;
+    heights.reserve(cases.size());
     for (const Case& c : cases) heights.push_back(c.y);
     Build({.halfHeight = 3, .rowHeights = heights});
     gm->scrollSpeed = 0;  // rows stand still, so only the refit moves them

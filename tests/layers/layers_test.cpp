@@ -72,7 +72,9 @@ std::vector<std::string> Violations(const fs::path& src) {
             std::smatch m;
             if (!std::regex_search(line, m, include)) continue;
             std::string reason = CheckInclude(file, m[2].str(), m[1].str() == "<", gameFolders);
-            if (!reason.empty()) found.push_back(file + ":" + std::to_string(number) + ": " + reason);
+            if (reason.empty()) continue;
+            std::string& entry = found.emplace_back(file);
+            entry.append(":").append(std::to_string(number)).append(": ").append(reason);
         }
     }
     std::ranges::sort(found);

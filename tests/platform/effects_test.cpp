@@ -37,7 +37,7 @@ class EffectsTest : public SceneTest {
 
 TEST_F(EffectsTest, PoolReusesDespawnedInstancesOfTheSameTemplateOnly) {
     EffectTemplate a = ProbeEffect("a"), b = ProbeEffect("b");
-    EffectTemplate copyOfA = a;
+    EffectTemplate copyOfA = a;  // NOLINT(performance-unnecessary-copy-initialization): copies are the case
     EXPECT_EQ(EffectPool::Of(scene), pool);
 
     GameObject& first = pool->Spawn(a, {1, 2, 3}, 30);

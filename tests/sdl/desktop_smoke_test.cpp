@@ -43,8 +43,8 @@ std::vector<uint32_t> ReadPng(const std::string& path, int& width, int& height) 
     width = rgba->w;
     height = rgba->h;
     for (int y = 0; y < height; ++y) {
-        const auto* row =
-            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch);
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgba->pixels) +
+                                                            static_cast<ptrdiff_t>(y) * rgba->pitch);
         pixels.insert(pixels.end(), row, row + width);
     }
     SDL_FreeSurface(rgba);

@@ -18,8 +18,8 @@ class GunSoundTest : public ShipTest {
     void BuildWithSound(int guns) {
         Build(TestShip(guns), {}, 4, [this](Scene&) {
             sound = game.sound;
-            auto clip =
-                std::make_shared<const AudioClip>("shoot", std::vector<int16_t>(AudioClip::SampleRate * 30));
+            auto clip = std::make_shared<const AudioClip>(
+                "shoot", std::vector<int16_t>(size_t{AudioClip::SampleRate} * 30));
             sound->sounds = {{SoundClipName::Shoot, {clip}}};
         });
     }

@@ -93,13 +93,12 @@ struct SdlAudioDevice::Mixer {
 SdlAudioDevice::SdlAudioDevice() {
     std::string failure;
     sdl::RouteLibraryMessagesToLog();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
+    // After a failed open the audio subsystem stays started: stopping it joins SDL's ALSA
+    // device-watching thread, which sleeps in steps of 100 ms, so it would hold up the start by that
+    // long for nothing. (Mix_GetError is SDL_GetError.)
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0 ||
+        Mix_OpenAudio(AudioClip::SampleRate, AUDIO_S16SYS, OutputChannels, ChunkFrames) < 0)
         failure = SDL_GetError();
-    } else if (Mix_OpenAudio(AudioClip::SampleRate, AUDIO_S16SYS, OutputChannels, ChunkFrames) < 0) {
-        // The audio subsystem stays started: stopping it joins SDL's ALSA device-watching thread,
-        // which sleeps in steps of 100 ms, so it would hold up the start by that long for nothing.
-        failure = Mix_GetError();
-    }
     if (!failure.empty()) {
         Log::Warning("No audio device could be opened (" + failure + "); the game runs without sound");
         silent = std::make_unique<HeadlessAudioDevice>();
