@@ -20,8 +20,8 @@ struct Options {
     double seconds = 60;  // 0 .. kMaxSeconds
     uint64_t seed = 1;
     float frameTime = 1.0f / 60.0f;
-    std::vector<PointerStep> pointer{{0, true, 0.5f, 0.15f}};  // held still near the ship by default
-    double allocationWarmup = 10;                              // seconds before allocations are counted
+    std::vector<PointerStep> pointer{PointerStep{}};  // held still near the ship by default
+    double allocationWarmup = 10;                     // seconds before allocations are counted
     // When set, called before every frame in place of the pointer script (a bot steering the pointer).
     std::function<void(platform::Scene&)> beforeFrame;
 };

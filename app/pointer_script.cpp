@@ -29,8 +29,39 @@ std::optional<std::vector<PointerStep>> ParsePointerScript(const std::string& te
             error = "line " + std::to_string(number) + ": expected \"X Y\" or \"up\"";
             return std::nullopt;
         }
+        auto fail = [&](const std::string& what) {
+            error = "line " + std::to_string(number) + ": " + what;
+            return std::nullopt;
+        };
         if (second == "up") {
             step.held = false;
+        } else if (second == "key") {
+            step.action = StepAction::Key;
+            std::string name;
+            in >> name;
+            if (name == "escape")
+                step.key = platform::Key::Escape;
+            else if (name == "enter")
+                step.key = platform::Key::Enter;
+            else if (name == "backspace")
+                step.key = platform::Key::Backspace;
+            else
+                return fail("expected escape, enter or backspace after key");
+        } else if (second == "text") {
+            step.action = StepAction::Text;
+            std::getline(in, step.text);
+            if (!step.text.empty() && step.text.front() == ' ') step.text.erase(0, 1);
+            while (!step.text.empty() && (step.text.back() == '\r' || step.text.back() == '\n'))
+                step.text.pop_back();
+        } else if (second == "right") {
+            step.action = StepAction::Secondary;
+            std::string state;
+            in >> state;
+            if (state != "down" && state != "up") return fail("expected down or up after right");
+            step.held = state == "down";
+        } else if (second == "wheel") {
+            step.action = StepAction::Wheel;
+            if (!(in >> step.notches >> step.x >> step.y)) return fail("expected NOTCHES X Y after wheel");
         } else {
             try {
                 step.x = std::stof(second);
@@ -83,8 +114,25 @@ std::optional<std::vector<PointerStep>> ReadPointerScript(const std::string& pat
 void PointerPlayer::Advance(double now) {
     while (next < steps.size() && steps[next].time <= now) {
         const PointerStep& s = steps[next++];
-        platform::Input::SetPrimary(s.held,
-                                    {s.x * platform::Screen::Width(), s.y * platform::Screen::Height()});
+        platform::Vec2 at{s.x * platform::Screen::Width(), s.y * platform::Screen::Height()};
+        switch (s.action) {
+            case StepAction::Pointer:
+                platform::Input::SetPrimary(s.held, at);
+                break;
+            case StepAction::Key:
+                platform::Input::PressKey(s.key);
+                platform::Input::ReleaseKey(s.key);
+                break;
+            case StepAction::Text:
+                platform::Input::AddText(s.text);
+                break;
+            case StepAction::Secondary:
+                platform::Input::SetSecondary(s.held);
+                break;
+            case StepAction::Wheel:
+                platform::Input::AddWheel(s.notches, at);
+                break;
+        }
     }
 }
 

@@ -214,6 +214,7 @@ bool DataManager::SaveValue(std::string_view name, platform::json::Value& value,
     const Files names = FilesFor(name);
     if (names.folder.empty()) {
         platform::Log::Warning("No storage folder; the save was skipped and the record stays in memory.");
+        onSaveFailed.Invoke("there is no folder to keep saves in");
         return false;
     }
     FileState& state = StateOf(names);
@@ -221,6 +222,8 @@ bool DataManager::SaveValue(std::string_view name, platform::json::Value& value,
         platform::Log::Warning(
             "The save of \"" + names.name + "\" was skipped and stays in memory: " + names.path +
             " could not be read at start (" + state.unreadable + "), and a save would replace it.");
+        onSaveFailed.Invoke("the save file " + names.path +
+                            " could not be read at start, and is kept as it is");
         return false;
     }
     for (const std::string& place :
@@ -251,6 +254,7 @@ bool DataManager::SaveValue(std::string_view name, platform::json::Value& value,
     } catch (const platform::Storage::Failure& failure) {
         platform::Log::Error("The save of \"" + names.name + "\" failed (" + failure.Describe() +
                              "); the record stays in memory and goes out with the next save that succeeds.");
+        onSaveFailed.Invoke(failure.Describe());
         return false;
     }
     state.lastStored = value;

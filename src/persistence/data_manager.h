@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "persistence/data.h"
+#include "platform/event.h"
 #include "platform/json.h"
 #include "platform/scene.h"
 #include "platform/storage.h"
@@ -31,6 +32,10 @@ class DataManager : public platform::Component {
     std::string fileName = "data";       // the name the save record is stored under
     std::string fileExtension = ".dat";  // appended to every stored name
     bool skipLoad = false;               // every load finds nothing (a warning says so at creation)
+
+    // Raised when a save did not reach the disk (failed or skipped), with why in plain words, so the
+    // game can tell the player and not only the log.
+    platform::Event<const std::string&> onSaveFailed;
 
     DataManager();
     ~DataManager() override;

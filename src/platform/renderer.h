@@ -56,6 +56,8 @@ struct DrawItem {
     std::string_view text;  // valid while the scene is unchanged
     float textScale = 0;    // size of one font unit (font pixel) in the item's space
     float alignX = 0.5f;    // 0 = text starts at center.x, 0.5 = centred, 1 = ends there
+    bool clipped = false;   // drawn only inside clipMin..clipMax (the item's space; canvas items only)
+    Vec2 clipMin, clipMax;
 };
 
 class DrawList {

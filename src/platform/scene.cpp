@@ -10,6 +10,7 @@
 #include "platform/physics2d.h"
 #include "platform/renderer.h"
 #include "platform/time.h"
+#include "platform/ui.h"
 
 namespace platform {
 
@@ -390,6 +391,8 @@ void Scene::Tick(float dt) {
         }
     }
     scratchStart.clear();
+
+    detail::DispatchPointer(*this);  // presses reach the UI before anything reads them this frame
 
     size_t count = components.size();
     for (size_t i = 0; i < count; ++i) {

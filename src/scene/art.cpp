@@ -146,13 +146,13 @@ platform::Sprite Spark(float worldDiameter) {
     return {image, {worldDiameter, worldDiameter}};
 }
 
-platform::Sprite LabelBadge(float aspect, float worldHeight) {
+platform::Sprite LabelBadge(float aspect, float worldHeight, float fillOpacity) {
     aspect = std::max(aspect, 1.0f);
     const int h = 64, w = static_cast<int>(std::lround(h * aspect));
     const float hw = 1.0f, hh = 1.0f / aspect;
     auto image = Paint(w, h, [=](float x, float y, float px) {
         float d = RoundedBoxDistance(x, y, hw - px, hh - px, hh - px);
-        Color c = Over(Color{0, 0, 0, 0.7f}, Color{1, 1, 1, 1}, 1 - Coverage(d + 2.5f * px, px));
+        Color c = Over(Color{0, 0, 0, fillOpacity}, Color{1, 1, 1, 1}, 1 - Coverage(d + 2.5f * px, px));
         c.a *= Coverage(d, px);
         return c;
     });

@@ -44,8 +44,8 @@ platform::Sprite SoftDot(float worldDiameter);
 // A spark: a solid white disc in a soft halo, for particles that must read at a few pixels.
 platform::Sprite Spark(float worldDiameter);
 // A badge for labels: a rounded bar aspect times as wide as high with fully round ends, dark
-// (black, 70 % opaque) inside a thin white rim; tint it to colour the rim.
-platform::Sprite LabelBadge(float aspect, float worldHeight);
+// (black, fillOpacity opaque) inside a thin white rim; tint it to colour the rim.
+platform::Sprite LabelBadge(float aspect, float worldHeight, float fillOpacity = 0.7f);
 // A white rectangle whose opacity falls smoothly from 1 at its top to 0 at its bottom (shades).
 platform::Sprite VerticalFade(float worldWidth, float worldHeight);
 

@@ -1,5 +1,6 @@
 #include "scene/game_scene.h"
 
+#include <limits>
 #include <vector>
 
 #include "ads/admob_controller.h"
@@ -11,6 +12,7 @@
 #include "platform/camera.h"
 #include "platform/effect_pool.h"
 #include "platform/screen_ripple.h"
+#include "platform/ui.h"
 #include "powerups/powerup_maker.h"
 #include "presentation/camera_shake.h"
 #include "presentation/sound_controller.h"
@@ -106,7 +108,12 @@ ShipHangar& BuildShipHangar(Scene& scene, GameManager& gameManager, platform::Sc
 }
 
 TouchDetector& BuildPlaySurface(Scene& scene, GameManager& gameManager) {
-    auto& playSurface = scene.CreateObject("Play Surface").AddComponent<TouchDetector>();
+    // An invisible image over the whole canvas, under every other element, takes the presses that
+    // nothing drawn above it takes.
+    GameObject& surface = scene.CreateObject("Play Surface");
+    platform::AddRectTransform(surface, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, platform::kCanvasSize);
+    platform::AddImage(surface, {0, 0, 0, 0}, std::numeric_limits<int>::min());
+    auto& playSurface = surface.AddComponent<TouchDetector>();
     playSurface.onTouch.Subscribe(gameManager, [&gm = gameManager, &scene = scene] {
         if (!gm.GameStarted())
             gm.StartGame();

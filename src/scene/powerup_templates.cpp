@@ -11,6 +11,8 @@
 #include "scene/art.h"
 #include "scene/collision_layers.h"
 #include "scene/powerup_art.h"
+#include "scene/save_notice.h"
+#include "scene/text_badge.h"
 
 using platform::GameObject;
 using platform::RectTransform;
@@ -81,6 +83,7 @@ HudPieces BuildHud(Scene& scene, GameManager& gm, int slots) {
     HudPieces hud;
     GameObject& root = scene.CreateObject("HUD");
     platform::AddRectTransform(root, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, platform::kCanvasSize);
+    root.AddComponent<platform::CanvasGroup>().blocksPresses = false;  // shows only: presses go through
     hud.root = &root;
 
     GameObject& shade = scene.CreateObject("TopShade", &root.transform);
@@ -99,6 +102,16 @@ HudPieces BuildHud(Scene& scene, GameManager& gm, int slots) {
     label.color = {1, 1, 1, 1};
     label.sortingOrder = kHudOrder;
     hud.scoreLabel = &label;
+    // On a dark badge of its own: the top row passes under the score, and its numbers would otherwise
+    // run into the score's digits ("32" over a "2" block read as "322").
+    GameObject& scoreBadge = scene.CreateObject("Badge", &score.transform);
+    platform::AddRectTransform(scoreBadge, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -4}, {220, 140});
+    auto& scoreBadgeImage = scoreBadge.AddComponent<platform::UIImage>();
+    scoreBadgeImage.color = {0.55f, 0.62f, 0.8f, 1};  // a cool rim, quieter than the gold of a new best
+    scoreBadgeImage.sortingOrder = kHudOrder - 1;
+    auto& fit = score.AddComponent<TextBadge>();
+    fit.label = &label;
+    fit.badge = &scoreBadgeImage;
 
     GameObject& newBest = scene.CreateObject("NewBest", &root.transform);
     platform::AddRectTransform(newBest, {0.5f, 1}, {0.5f, 0.5f}, {0, -250}, {700, 80});
@@ -116,6 +129,31 @@ HudPieces BuildHud(Scene& scene, GameManager& gm, int slots) {
     badgeImage.sortingOrder = kHudOrder - 1;
     newBest.SetActive(false);
     hud.newBest = &newBest;
+
+    // The notice of a save that did not reach the disk: a title and the reason in plain words.
+    GameObject& notice = scene.CreateObject("SaveNotice", &root.transform);
+    platform::AddRectTransform(notice, {0.5f, 1}, {0.5f, 0.5f}, {0, -420}, {1000, 150});
+    auto& noticeBadge = notice.AddComponent<platform::UIImage>();
+    noticeBadge.sprite = art::LabelBadge(1000.0f / 150.0f, 1, 0.88f);
+    noticeBadge.color = {1.0f, 0.45f, 0.35f, 1};
+    noticeBadge.sortingOrder = kHudOrder - 1;
+    GameObject& noticeTitle = scene.CreateObject("Title", &notice.transform);
+    platform::AddRectTransform(noticeTitle, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 26}, {960, 60});
+    auto& titleText = noticeTitle.AddComponent<platform::UIText>();
+    titleText.text = SaveNotice::kTitle;
+    titleText.fontSize = 46;
+    titleText.color = {1.0f, 0.62f, 0.52f, 1};
+    titleText.sortingOrder = kHudOrder;
+    GameObject& noticeDetail = scene.CreateObject("Reason", &notice.transform);
+    platform::AddRectTransform(noticeDetail, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -30}, {960, 44});
+    auto& detailText = noticeDetail.AddComponent<platform::UIText>();
+    detailText.fontSize = 30;
+    detailText.color = {0.92f, 0.92f, 0.95f, 1};
+    detailText.sortingOrder = kHudOrder;
+    notice.SetActive(false);
+    auto& noticeController = root.AddComponent<SaveNotice>();
+    noticeController.panel = &notice;
+    noticeController.detail = &detailText;
 
     auto& controller = score.AddComponent<ScoreController>();
     controller.scoreLabel = &label;

@@ -8,6 +8,7 @@
 #include "headless_runner.h"
 #include "persistence/data_manager.h"
 #include "platform/camera.h"
+#include "platform/input.h"
 #include "scene/game_scene.h"
 #include "support/temp_data_dir.h"
 
@@ -25,6 +26,30 @@ TEST(PointerScriptTest, ReadsHoldsReleasesAndComments) {
     EXPECT_FALSE((*steps)[2].held);
 }
 
+TEST(PointerScriptTest, KeysTextSecondaryButtonAndWheelReachTheInput) {
+    std::string error;
+    auto steps = ParsePointerScript(
+        "0 0.5 0.5\n0 up\n0.5 text Ann Lee  # a name\n0.5 key backspace\n0.5 key enter\n"
+        "0.5 right down\n0.5 wheel -2 0.5 0.25\n1 right up\n",
+        error);
+    ASSERT_TRUE(steps) << error;
+    ASSERT_EQ(steps->size(), 8u);
+    EXPECT_EQ((*steps)[2].text, "Ann Lee  ");
+    platform::Screen::SetSize(1080, 1920);
+    platform::Input::EndFrame();
+    scripted::PointerPlayer player(*steps);
+    player.Advance(0.5);
+    EXPECT_EQ(platform::Input::TypedThisFrame(), "Ann Lee  \b\r");
+    EXPECT_TRUE(platform::Input::KeyPressedThisFrame(platform::Key::Enter));
+    EXPECT_TRUE(platform::Input::SecondaryHeld());
+    EXPECT_FLOAT_EQ(platform::Input::WheelThisFrame(), -2);
+    EXPECT_EQ(platform::Input::WheelPosition(), (platform::Vec2{540, 480}));
+    platform::Input::EndFrame();
+    player.Advance(1);
+    EXPECT_FALSE(platform::Input::SecondaryHeld());
+    EXPECT_TRUE(platform::Input::TypedThisFrame().empty());
+}
+
 TEST(PointerScriptTest, RefusesMalformedLinesWithTheirNumber) {
     struct Case {
         const char* text;
@@ -35,6 +60,9 @@ TEST(PointerScriptTest, RefusesMalformedLinesWithTheirNumber) {
         {"0 half 0.5\n", "line 1: bad x \"half\""},
         {"0 0.5\n", "line 1: expected a y after x"},
         {"2 0.5 0.5\n1 up\n", "line 2: times must not go back"},
+        {"0 key space\n", "line 1: expected escape, enter or backspace after key"},
+        {"0 right\n", "line 1: expected down or up after right"},
+        {"0 wheel 1 0.5\n", "line 1: expected NOTCHES X Y after wheel"},
     };
     for (const Case& c : cases) {
         std::string error;

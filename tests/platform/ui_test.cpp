@@ -158,46 +158,17 @@ TEST_F(UITest, TextIsPlacedByAlignmentAndScalesWithItsTransform) {
     }
 }
 
-TEST_F(UITest, ButtonClicksOnAFreshPressInsideWhileInteractable) {
-    Button* button = nullptr;
-    int clicks = 0;
-    scene.Load([&](Scene& s) {
-        GameObject& o = s.CreateObject("button");
-        AddRectTransform(o, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100});  // 440..640 × 910..1010
-        button = &o.AddComponent<Button>();
-    });
-    Subscription counting = button->onClick.Subscribe([&] { ++clicks; });
-    Step();
-    auto press = [&](Vec2 at) {
-        Input::SetPrimary(true, at);
-        Step();
-        Input::SetPrimary(false, at);
-        Step();
-    };
-    press({540, 960});
-    EXPECT_EQ(clicks, 1);
-    press({440, 1010});  // the edge counts
-    EXPECT_EQ(clicks, 2);
-    press({700, 960});
-    EXPECT_EQ(clicks, 2);
-    Input::SetPrimary(true, {540, 960});
-    Step(3);  // holding is one press
-    Input::SetPrimary(false, {540, 960});
-    Step();
-    EXPECT_EQ(clicks, 3);
-    button->interactable = false;
-    press({540, 960});
-    EXPECT_EQ(clicks, 3);
-    button->interactable = true;
-    button->gameObject().SetActive(false);
-    press({540, 960});
-    EXPECT_EQ(clicks, 3);
-
-    // Screen pixels are mapped onto the canvas: on a half-size screen the centre is still the centre.
-    button->gameObject().SetActive(true);
-    Screen::SetSize(540, 960);
-    press({270, 480});
-    EXPECT_EQ(clicks, 4);
-    press({330, 480});  // 660 on the canvas
-    EXPECT_EQ(clicks, 4);
+TEST_F(UITest, SizeTagsScaleToTheCanvasAndPlainTextReadsNoMarkup) {
+    UIText* label = nullptr;
+    scene.Load([&](Scene& s) { label = &s.CreateObject("label").AddComponent<UIText>(); });
+    label->text = "120\n<size=10>PTS</size>";
+    label->fontSize = 60;
+    label->sizeTagScale = kReferenceCanvasScale;
+    ASSERT_EQ(label->Runs().size(), 2u);
+    EXPECT_FLOAT_EQ(label->Runs()[1].size, 34);  // readable under the number, not 10 canvas units
+    label->richText = false;                     // a player's name: shown as typed
+    label->text = "<size=300>Bo</size>";
+    ASSERT_EQ(label->Runs().size(), 1u);
+    EXPECT_EQ(label->Runs()[0].text, "<size=300>Bo</size>");
+    EXPECT_EQ(label->Runs()[0].size, 60);
 }

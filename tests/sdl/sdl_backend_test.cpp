@@ -371,3 +371,88 @@ TEST_F(SdlBackendTest, MouseAndTouchDriveThePrimaryPointerInViewPixels) {
     push(e);
     EXPECT_FALSE(app->HandleEvents());
 }
+
+TEST_F(SdlBackendTest, ClippedCanvasItemsShowOnlyInsideTheirClip) {
+    ASSERT_TRUE(app->Ready()) << app->Error();
+    CanvasQuad* row = nullptr;
+    Build([&](Scene& s) {
+        row = &s.CreateObject("row").AddComponent<CanvasQuad>();
+        row->position = {540, 960};
+        row->size = {400, 400};  // 340..740 × 760..1160 on the canvas
+        row->color = {0, 1, 0, 1};
+        auto& after = s.CreateObject("after").AddComponent<CanvasQuad>();  // drawn after: not clipped
+        after.position = {100, 100};
+        after.size = {100, 100};
+        after.color = {1, 0, 0, 1};
+        after.sortingOrder = 1;
+    });
+    struct Clipped : CanvasQuad {
+        void Draw(DrawList& list) const override {
+            CanvasQuad::Draw(list);
+            list.Items().back().clipped = true;
+            list.Items().back().clipMin = {340, 960};  // the upper half only
+            list.Items().back().clipMax = {740, 1160};
+        }
+    };
+    auto& clipped = row->gameObject().AddComponent<Clipped>();
+    clipped.position = row->position;
+    clipped.size = row->size;
+    clipped.color = {1, 1, 0, 1};
+    row->SetEnabled(false);
+    Draw();
+    // The view is half the canvas: canvas (540, 1060) is pixel (270, 430); (540, 860) is (270, 530).
+    EXPECT_RGB(At(270, 430), 255, 255, 0);
+    EXPECT_RGB(At(270, 530), 0, 0, 128);
+    EXPECT_RGB(At(50, 910), 255, 0, 0);
+}
+
+TEST_F(SdlBackendTest, SecondaryButtonWheelKeysAndTextReachTheInput) {
+    ASSERT_TRUE(app->Ready()) << app->Error();
+    auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    Input::SetTextEntryWanted(true);  // a text field has the keyboard: SDL's text input is on
+    app->HandleEvents();
+    ASSERT_TRUE(SDL_IsTextInputActive());
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_RIGHT;
+    push(e);
+    e = {};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = 1;
+    e.wheel.preciseY = 1;
+    e.wheel.mouseX = 100;
+    e.wheel.mouseY = 200;
+    push(e);
+    for (SDL_Keycode key : {SDLK_BACKSPACE, SDLK_RETURN}) {
+        e = {};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        push(e);
+    }
+    e = {};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", "Zoé");
+    push(e);
+    EXPECT_TRUE(app->HandleEvents());
+    EXPECT_TRUE(Input::SecondaryPressedThisFrame());
+    EXPECT_FALSE(Input::PrimaryHeld());  // the right button is not the pointer
+    EXPECT_FLOAT_EQ(Input::WheelThisFrame(), 1);
+    EXPECT_EQ(Input::WheelPosition(), (Vec2{100, 760}));
+    EXPECT_TRUE(Input::KeyPressedThisFrame(Key::Enter));
+    EXPECT_EQ(Input::TypedThisFrame(), "\b\rZoé");
+    Input::EndFrame();
+
+    // While a text field has the keyboard, Escape goes to it and the game goes on; otherwise it ends.
+    e = {};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    push(e);
+    EXPECT_TRUE(app->HandleEvents());
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    EXPECT_TRUE(Input::KeyPressedThisFrame(Key::Escape));
+    Input::EndFrame();
+    Input::SetTextEntryWanted(false);
+    push(e);
+    EXPECT_FALSE(app->HandleEvents());
+    EXPECT_FALSE(SDL_IsTextInputActive());
+}

@@ -23,11 +23,15 @@ function loadPlaywright() {
 }
 
 // Launches headless chromium on a fresh profile (playwright makes a new user-data-dir each time).
+// BLOCKFALL_CHROMIUM_GPU=swiftshader leaves out --disable-gpu: chromium then composites with its
+// software GL too, instead of reading every frame back for a software compositor.
 async function launch() {
   const playwright = loadPlaywright();
   if (!playwright) throw new Error('playwright-core is not installed (./dev web installs it)');
-  const args = ['--disable-gpu', '--disable-background-networking', '--no-first-run',
-    '--disable-component-update', '--disable-sync'];
+  const args = ['--disable-background-networking', '--no-first-run', '--disable-component-update',
+    '--disable-sync'];
+  if (process.env.BLOCKFALL_CHROMIUM_GPU === 'swiftshader') args.push('--use-angle=swiftshader', '--enable-unsafe-swiftshader');
+  else args.push('--disable-gpu');
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // chromium refuses root otherwise
   return playwright.chromium.launch({ executablePath: CHROMIUM, headless: true, args });
 }

@@ -166,14 +166,44 @@ void SceneDrawer::FillBackground(const Camera* camera) {
 
 void SceneDrawer::DrawItems(DrawSpace space, const Mapping& mapping) {
     const auto& items = list.Items();
+    bool clipping = false;
+    SDL_Rect clip{};
     for (uint32_t index : drawOrder) {
         const DrawItem& item = items[index];
         if (item.space != space) continue;
+        // The clip changes only between a list's rows and what is drawn around them.
+        if (item.clipped) {
+            SDL_Rect wanted = ClipRect(item, mapping);
+            if (!clipping || !SDL_RectEquals(&wanted, &clip)) {
+                clip = wanted;
+                clipping = true;
+                SDL_RenderSetClipRect(renderer, &clip);
+            }
+        } else if (clipping) {
+            clipping = false;
+            SDL_RenderSetClipRect(renderer, nullptr);
+        }
         if (item.kind == DrawItem::Kind::Text)
             DrawText(item, mapping);
         else
             DrawQuad(item, mapping);
     }
+    if (clipping) SDL_RenderSetClipRect(renderer, nullptr);
+}
+
+SDL_Rect SceneDrawer::ClipRect(const DrawItem& item, const Mapping& m) {
+    // The pixels whose centres lie inside the clip (relative to the viewport, as SDL takes it).
+    float x0 = m.xx * item.clipMin.x + m.xy * item.clipMin.y + m.x0;
+    float y0 = m.yx * item.clipMin.x + m.yy * item.clipMin.y + m.y0;
+    float x1 = m.xx * item.clipMax.x + m.xy * item.clipMax.y + m.x0;
+    float y1 = m.yx * item.clipMax.x + m.yy * item.clipMax.y + m.y0;
+    int left = static_cast<int>(std::lround(std::min(x0, x1))),
+        right = static_cast<int>(std::lround(std::max(x0, x1)));
+    int top = static_cast<int>(std::lround(std::min(y0, y1))),
+        bottom = static_cast<int>(std::lround(std::max(y0, y1)));
+    // SDL takes an empty rectangle for "no clip": a row wholly outside keeps one pixel, off the view.
+    if (right <= left || bottom <= top) return {-2, -2, 1, 1};
+    return {left, top, right - left, bottom - top};
 }
 
 void SceneDrawer::DrawQuad(const DrawItem& item, const Mapping& mapping) {

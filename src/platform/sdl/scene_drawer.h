@@ -5,7 +5,8 @@
 // white, and its thin dark outline, a little heavier below, so it reads over any colour. A line is drawn from
 // the atlas of the size nearest to its size on screen (so it stays crisp when drawn large or small); changing
 // texts cost no new texture. When the camera's ScreenRipple shows droplets, the world is drawn into a texture
-// first and shown through the ripple mesh; the canvas is drawn afterwards, so the UI never ripples.
+// first and shown through the ripple mesh; the canvas is drawn afterwards, so the UI never ripples. Canvas
+// items that carry a clip (the rows of a scroll list) are drawn through SDL's clip rectangle.
 #pragma once
 
 #include <SDL.h>
@@ -88,6 +89,8 @@ class SceneDrawer {
     void DrawItems(DrawSpace space, const Mapping& mapping);
     static Mapping CanvasMapping(const ViewRect& view);
     void DrawQuad(const DrawItem& item, const Mapping& mapping);
+    // A clipped item's clip in viewport pixels.
+    static SDL_Rect ClipRect(const DrawItem& item, const Mapping& mapping);
     void DrawText(const DrawItem& item, const Mapping& mapping);
     // Emits a rectangle [x0,x1]×[y0,y1] of item-local units, turned by degrees about and offset to centre.
     void DrawRect(SDL_Texture* texture, Vec3 centre, float x0, float x1, float y0, float y1, float degrees,

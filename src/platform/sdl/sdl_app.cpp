@@ -153,7 +153,45 @@ void App::SetPointer(bool held, float windowX, float windowY) {
     Input::SetPrimary(held, WindowToView(view, windowX * pointScale, windowY * pointScale));
 }
 
+void App::HandleKey(const SDL_KeyboardEvent& key) {
+    bool down = key.type == SDL_KEYDOWN;
+    SDL_Keycode code = key.keysym.sym;
+    if (code == SDLK_ESCAPE || code == SDLK_AC_BACK) {
+        if (!down) {
+            Input::ReleaseKey(Key::Escape);
+            return;
+        }
+        if (key.repeat != 0) return;
+        // A text field that has the keyboard takes Escape; otherwise the game's hook may, or the run ends.
+        bool typing = Input::TextEntryWanted();
+        Input::PressKey(Key::Escape);
+        if (!typing && !(onEscape && onEscape())) quitRequested = true;
+        return;
+    }
+    Key which;
+    if (code == SDLK_RETURN || code == SDLK_KP_ENTER)
+        which = Key::Enter;
+    else if (code == SDLK_BACKSPACE)
+        which = Key::Backspace;
+    else
+        return;
+    if (down)
+        Input::PressKey(which);  // a held Backspace repeats, one character each time
+    else
+        Input::ReleaseKey(which);
+}
+
+void App::SyncTextEntry() {
+    bool wanted = Input::TextEntryWanted();
+    if (wanted == (SDL_IsTextInputActive() == SDL_TRUE)) return;
+    if (wanted)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
 bool App::HandleEvents() {
+    SyncTextEntry();
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event);
     // An overlay that came up while the pointer was held takes the view: the game lets go.
@@ -189,22 +227,38 @@ void App::HandleEvent(const SDL_Event& event) {
                 touchHeld = false;
                 Input::SetPrimary(false, Input::PrimaryPosition());
             }
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                Input::SetSecondary(false);
+                for (Key key : {Key::Escape, Key::Enter, Key::Backspace}) Input::ReleaseKey(key);
+            }
             break;
         case SDL_KEYDOWN:
-            if (event.key.repeat == 0 &&
-                (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) &&
-                !(onEscape && onEscape()))
-                quitRequested = true;
+        case SDL_KEYUP:
+            HandleKey(event.key);
             break;
+        case SDL_TEXTINPUT:
+            Input::AddText(event.text.text);
+            break;
+        case SDL_MOUSEWHEEL: {
+            if (event.wheel.which == SDL_TOUCH_MOUSEID) break;
+            float notches = event.wheel.preciseY;
+            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            Input::AddWheel(notches, WindowToView(view, static_cast<float>(event.wheel.mouseX) * pointScale,
+                                                  static_cast<float>(event.wheel.mouseY) * pointScale));
+            break;
+        }
         case SDL_RENDER_DEVICE_RESET:
             drawer->ReleaseTextures();
             break;
         // Touches also arrive as synthesized mouse events; those are skipped in favour of the touch.
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT ||
-                touchHeld)
+            if (event.button.which == SDL_TOUCH_MOUSEID) break;
+            if (event.button.button == SDL_BUTTON_RIGHT) {
+                Input::SetSecondary(event.type == SDL_MOUSEBUTTONDOWN);
                 break;
+            }
+            if (event.button.button != SDL_BUTTON_LEFT || touchHeld) break;
             if (OverlayTakesPress(event.type == SDL_MOUSEBUTTONDOWN, static_cast<float>(event.button.x),
                                   static_cast<float>(event.button.y))) {
                 mouseHeld = false;

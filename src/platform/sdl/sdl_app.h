@@ -1,7 +1,8 @@
 // The desktop backend: a resizable portrait window that shows a scene letterboxed to 9:16, turns the
-// left mouse button or the first touch into the primary pointer, and runs the frame loop with real
-// frame times, paced by the clock to the display's refresh rate whatever the driver's vsync does.
-// Typical use:
+// left mouse button or the first touch into the primary pointer (the right button into the secondary
+// one; the wheel, Escape, Enter, Backspace and typed text into platform::Input; SDL's text input is on
+// while a text field has the keyboard), and runs the frame loop with real frame times, paced by the clock to
+// the display's refresh rate whatever the driver's vsync does. Typical use:
 //     platform::sdl::App app({.title = "Blockfall"});
 //     if (!app.Ready()) return 1;
 //     scene.Load(builder);            // after the App: the view size is known by then
@@ -23,6 +24,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 union SDL_Event;
+struct SDL_KeyboardEvent;
 
 namespace platform::sdl {
 
@@ -138,6 +140,9 @@ class App {
     bool OverlayTakesPress(bool down, float windowX, float windowY);
     void ReleasePointer();
     void HandleEvent(const ::SDL_Event& event);
+    void HandleKey(const ::SDL_KeyboardEvent& key);
+    // Turns SDL's text input on while a text field has the keyboard, off otherwise.
+    void SyncTextEntry();
     void ResetStats();
 
     SDL_Window* window = nullptr;

@@ -176,6 +176,7 @@ void App::Frame() {
     drawer->Draw(*scene, view);
     if (overlay) drawer->DrawOverlay(*overlay, view);
     SDL_RenderPresent(renderer);
+    frameWorkMs += emscripten_get_now() - now;
     if (++frames == 1) {
         // The page's loading screen goes, and the time to the first frame is kept for its report.
         EM_ASM({
@@ -186,6 +187,10 @@ void App::Frame() {
 
 }  // namespace platform::web
 
+// For the page's tests and measurements.
 extern "C" EMSCRIPTEN_KEEPALIVE long blockfall_frame_count() {
     return platform::web::running ? platform::web::running->FrameCount() : 0;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE double blockfall_frame_work_ms() {
+    return platform::web::running ? platform::web::running->FrameWorkMs() : 0;
 }

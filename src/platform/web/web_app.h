@@ -49,8 +49,10 @@ class App {
     // Something drawn over the view that may take every press (the house ads); null for none. Not owned.
     void SetOverlay(ScreenOverlay* value) { overlay = value; }
 
-    // Frames drawn so far.
+    // Frames drawn so far, and the milliseconds spent inside them (ticks and drawing calls; the
+    // browser rasterises afterwards).
     long FrameCount() const { return frames; }
+    double FrameWorkMs() const { return frameWorkMs; }
     sdl::ViewRect View() const { return view; }
 
   private:
@@ -70,6 +72,7 @@ class App {
     sdl::ViewRect view;
     float pointScale = 1;  // canvas pixels per CSS pixel (the device pixel ratio)
     double lastFrameMs = 0;
+    double frameWorkMs = 0;
     long frames = 0;
     bool mouseHeld = false;
     bool touchHeld = false;      // a touch is the primary pointer

@@ -1,0 +1,34 @@
+// The hall of fame's wire format, shared by the game's client and the score server: one entry
+// (`Score`), the ranked list (`ScoresContainer`), and their JSON text. Keys are the field names, in
+// declaration order; the text written is compact (no spaces or line breaks) and ASCII (other
+// characters as \u escapes).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One hall-of-fame entry.
+struct Score {
+    std::string id;    // the player's identity: a GUID text
+    std::string name;  // the name the player typed
+    double value = 0;  // the score
+};
+
+// The ranked list; index 0 is first place.
+struct ScoresContainer {
+    std::vector<Score> scores;
+};
+
+// Compact JSON: {"id":"…","name":"…","value":N}; a value that is not finite is written as 0.
+std::string ToJson(const Score& score);
+// Compact JSON: {"scores":[…]}.
+std::string ToJson(const ScoresContainer& container);
+
+// The record read from JSON text, or none when the text is not JSON, is not an object, or lacks one
+// of the keys or has it with another type ("id" and "name" strings, "value" a number). Keys the
+// record does not have are ignored.
+std::optional<Score> ScoreFromJson(std::string_view text);
+// As above; "scores" must be an array whose every element reads as a Score.
+std::optional<ScoresContainer> ScoresContainerFromJson(std::string_view text);

@@ -1,0 +1,33 @@
+// A dark badge kept behind a label, as wide as the label's text plus a margin, so the label reads as
+// the HUD's and hides what passes under it (the score over the top row's numbers). The badge's
+// picture has round ends, so it is painted once for each width-to-height ratio met, to a quarter.
+#pragma once
+
+#include <map>
+
+#include "platform/renderer.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+
+class TextBadge : public platform::Component {
+  public:
+    // Authored links and settings.
+    const platform::UIText* label = nullptr;
+    platform::UIImage* badge = nullptr;  // on an element whose width follows the text
+    float margin = 80;                   // canvas units added to the text's width
+    float height = 140;                  // canvas units
+    float fillOpacity = 0.85f;
+
+    // The badge's current width in canvas units (0 before its first frame).
+    float Width() const { return width; }
+
+  protected:
+    void Start() override { Fit(); }
+    void Update() override { Fit(); }
+
+  private:
+    void Fit();
+
+    std::map<int, platform::Sprite> pictures;  // by ratio in quarters
+    float width = 0;
+};
