@@ -76,7 +76,7 @@ class AccessLog {
         buffer += ' ';
         buffer += std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(took).count());
         buffer += "us\n";
-        if (buffer.size() > 16 * 1024) Flush();
+        if (buffer.size() > size_t{16} * 1024) Flush();
     }
 
     void Flush() {
@@ -233,7 +233,7 @@ uint16_t ScoreServer::Start() {
         s.workers.push_back(std::move(w));
     }
     // Each new list reaches every thread through its own queue, ahead of the answers that follow it.
-    s.store.SetPublisher([&s](std::shared_ptr<const Snapshot> list) {
+    s.store.SetPublisher([&s](const std::shared_ptr<const Snapshot>& list) {
         for (auto& w : s.workers) asio::post(w->ioc, [w = w.get(), list] { w->list = list; });
     });
 
@@ -423,7 +423,7 @@ asio::awaitable<void> ScoreServer::Impl::Session(Worker& w, tcp::socket socket) 
         c.stream.expires_after(std::chrono::seconds(1));
         size_t drained = 0;
         char sink[4096];
-        while (drained < 256 * 1024) {
+        while (drained < size_t{256} * 1024) {
             drained += co_await c.stream.async_read_some(asio::buffer(sink), redirect);
             if (ec) break;
         }

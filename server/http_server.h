@@ -19,8 +19,8 @@ struct ServerOptions {
     unsigned threads = 2;
     std::string secret;  // the Authorization value both requests must carry; never logged
     size_t maxConnections = 10000;
-    size_t headerLimit = 8 * 1024;                     // bytes of request line and headers
-    size_t bodyLimit = 4 * 1024;                       // bytes of body; more is answered 413
+    size_t headerLimit = size_t{8} * 1024;             // bytes of request line and headers
+    size_t bodyLimit = size_t{4} * 1024;               // bytes of body; more is answered 413
     std::chrono::milliseconds idleTimeout{30'000};     // a kept-alive connection with no request
     std::chrono::milliseconds requestTimeout{10'000};  // to receive one request, or send one answer
     std::chrono::milliseconds shutdownGrace{5'000};    // answers in flight at Stop get this long

@@ -37,9 +37,7 @@ void RaiseDescriptorLimit() {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     CLI::App cli{"blockfall-scores: the hall of fame's server (GET/POST /score.php, and a public page at /)"};
     scores::ServerOptions options;
     std::string store = DefaultStore();
@@ -108,4 +106,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+// Anything the server's own handling let through still ends in one log line and status 1.
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        platform::Log::Error(e.what());
+    } catch (...) {
+        platform::Log::Error("blockfall-scores stopped on an unknown error");
+    }
+    return 1;
 }

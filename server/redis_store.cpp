@@ -39,7 +39,7 @@ std::string ValueText(double value) {
 constexpr timeval Timeout{2, 0};  // a store that hangs fails the batch instead of stalling the server
 }  // namespace
 
-RedisStore::RedisStore(std::string host, int port, std::string keyPrefix)
+RedisStore::RedisStore(std::string host, int port, const std::string& keyPrefix)
     : host(std::move(host)),
       port(port),
       scoresKey(keyPrefix + "scores"),

@@ -14,7 +14,7 @@ namespace scores {
 class RedisStore : public ScoreStore {
   public:
     // Connects to host:port. Keys are keyPrefix + "scores", "names", "seqs" and "seq". Throws StoreError.
-    RedisStore(std::string host, int port, std::string keyPrefix);
+    RedisStore(std::string host, int port, const std::string& keyPrefix);
     ~RedisStore() override;
     RedisStore(const RedisStore&) = delete;
     RedisStore& operator=(const RedisStore&) = delete;

@@ -123,7 +123,7 @@ void SqliteStore::Apply(const std::vector<Score>& writes, std::vector<WriteOutco
         sqlite3_bind_text(upsert, 1, s.id.data(), static_cast<int>(s.id.size()), SQLITE_STATIC);
         sqlite3_bind_text(upsert, 2, s.name.data(), static_cast<int>(s.name.size()), SQLITE_STATIC);
         sqlite3_bind_double(upsert, 3, s.value);
-        sqlite3_bind_int64(upsert, 4, static_cast<sqlite3_int64>(seq + 1));
+        sqlite3_bind_int64(upsert, 4, static_cast<sqlite3_int64>(seq) + 1);
         const int rc = sqlite3_step(upsert);
         sqlite3_reset(upsert);
         if (rc != SQLITE_DONE) {

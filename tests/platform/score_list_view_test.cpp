@@ -49,6 +49,7 @@ class ScoreListViewTest : public SceneTest {
                     {-list->Rows()[k]->GetComponent<RectTransform>()->CanvasRect().max.y, list->RowIndex(k)});
         std::sort(rows.begin(), rows.end());
         std::vector<int> indices;
+        indices.reserve(rows.size());
         for (auto& r : rows) indices.push_back(r.second);
         return indices;
     }

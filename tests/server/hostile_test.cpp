@@ -41,7 +41,7 @@ Hostile Make(std::mt19937& rng) {
             std::string secret = TestSecret;
             switch (pick(4)) {
                 case 0:
-                    secret = std::string(pick(60), 'A' + static_cast<char>(pick(26)));
+                    secret = std::string(pick(60), static_cast<char>('A' + pick(26)));
                     break;
                 case 1:
                     secret = secret.substr(0, pick(secret.size()));
@@ -158,6 +158,7 @@ TEST(HostileRequests, TenThousandAreAllRefusedAndTheServerStaysUp) {
     std::mutex mutex;
     std::vector<std::string> examples;
     std::vector<std::thread> threads;
+    threads.reserve(Threads);
     for (int t = 0; t < Threads; ++t) {
         threads.emplace_back([&, t] {
             std::mt19937 rng(1234 + t);
@@ -193,6 +194,7 @@ TEST(HostileRequests, TenThousandAreAllRefusedAndTheServerStaysUp) {
     }
     // Slow clients at the same time: each dribbles a request and must be cut off.
     std::vector<std::thread> slow;
+    slow.reserve(16);
     std::atomic<int> slowCut{0};
     for (int s = 0; s < 16; ++s) {
         slow.emplace_back([&] {

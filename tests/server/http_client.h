@@ -32,8 +32,9 @@ struct HttpReply {
 inline std::string RequestText(std::string_view method, std::string_view target,
                                const std::vector<std::pair<std::string, std::string>>& headers,
                                std::string_view body = {}, bool contentLength = true) {
-    std::string text = std::string(method) + " " + std::string(target) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
-    for (const auto& [name, value] : headers) text += name + ": " + value + "\r\n";
+    std::string text(method);
+    text.append(" ").append(target).append(" HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    for (const auto& [name, value] : headers) text.append(name).append(": ").append(value).append("\r\n");
     if (contentLength && (!body.empty() || method == "POST"))
         text += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     text += "\r\n";

@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Stores, ServerTest, ::testing::Values("sqlite", "redis"
 // Limits and the public page need one store only.
 class ServerLimits : public ::testing::Test {
   protected:
-    void Start(ServerOptions options = RunningServer::Options()) {
+    void Start(const ServerOptions& options = RunningServer::Options()) {
         server = std::make_unique<RunningServer>(OpenStore("sqlite:" + folder / "scores.db"), options);
     }
     TempFolder folder;
@@ -171,9 +171,10 @@ TEST_F(ServerLimits, BodiesOverFourKibibytesGet413) {
     const std::string headers =
         "Content-Type: application/x-www-form-urlencoded\r\nAuthorization: " + TestSecret;
     const std::string big = "data=" + std::string(4097 - 5, 'x');
+    std::string exact = "POST /score.php HTTP/1.1\r\nHost: x\r\n" + headers;
+    exact.append("\r\nContent-Length: ").append(std::to_string(big.size())).append("\r\n\r\n").append(big);
     for (const std::string& request :
-         {"POST /score.php HTTP/1.1\r\nHost: x\r\n" + headers +
-              "\r\nContent-Length: " + std::to_string(big.size()) + "\r\n\r\n" + big,
+         {exact,
           "POST /score.php HTTP/1.1\r\nHost: x\r\n" + headers + "\r\nContent-Length: 100000000\r\n\r\n",
           "POST /score.php HTTP/1.1\r\nHost: x\r\n" + headers +
               "\r\nTransfer-Encoding: chunked\r\n\r\n1001\r\n" + std::string(4097, 'x') + "\r\n0\r\n\r\n"}) {

@@ -26,12 +26,14 @@ class ServerProcess {
             BLOCKFALL_SCORES_EXE, "--store", "sqlite:" + dbPath, "--port", "0", "--port-file", portFile,
             "--threads",          "2",       "--access-log",     "off"};
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         std::vector<std::string> env = {"BLOCKFALL_SCORE_AUTH=" + TestSecret};
         for (char** e = environ; *e; ++e)
             if (std::string_view(*e).rfind("BLOCKFALL_SCORE_AUTH=", 0) != 0) env.push_back(*e);
         std::vector<char*> envp;
+        envp.reserve(env.size() + 1);
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
         if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) pid = -1;

@@ -61,7 +61,7 @@ inline std::string FreshPrefix() {
 
 struct RunningServer {
     RunningServer(std::unique_ptr<scores::ScoreStore> store, scores::ServerOptions options = Options())
-        : worker(std::move(store), "Blockfall"), server(options, worker) {
+        : worker(std::move(store), "Blockfall"), server(std::move(options), worker) {
         worker.Start();
         port = server.Start();
     }

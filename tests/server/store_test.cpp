@@ -2,6 +2,7 @@
 // itself, Redis is shared by servers that see each other's entries.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 #include "server_fixture.h"
@@ -46,7 +47,9 @@ TEST_P(StoreTest, KeepsTheBestValuePerIdAndItsName) {
 TEST_P(StoreTest, RanksTiesByArrivalAndKeepsTheTopHundred) {
     auto store = Open();
     std::vector<Score> writes;
-    for (int i = 0; i < 150; ++i) writes.push_back({Guid(1000 - i), "P" + std::to_string(i), double(i / 10)});
+    writes.reserve(150);
+    for (int i = 0; i < 150; ++i)
+        writes.push_back({Guid(1000 - i), "P" + std::to_string(i), std::floor(i / 10.0)});
     std::vector<WriteOutcome> outcomes;
     store->Apply(writes, outcomes);
     const auto top = store->LoadTop(ListLength);
