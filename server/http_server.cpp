@@ -163,6 +163,7 @@ struct Answer {
     std::string_view contentType = "text/plain; charset=utf-8";
     std::string_view body;
     std::shared_ptr<const Snapshot> list;
+    std::string_view whole;  // the whole HTTP/1.1 answer, when it is one rendered with the list
     std::string owned;
     bool allowGetPost = false;
     bool close = false;
@@ -179,6 +180,7 @@ Answer Json(std::shared_ptr<const Snapshot> list) {
     Answer a;
     a.contentType = "application/json; charset=utf-8";
     a.body = list->json;
+    a.whole = list->jsonAnswer;
     a.list = std::move(list);
     return a;
 }
@@ -395,13 +397,6 @@ asio::awaitable<void> ScoreServer::Impl::Session(Worker& w, tcp::socket socket) 
         const auto& request = parser.get();
         const bool keepAlive = !ec && !answer.close && request.keep_alive() && !w.stopping;
         if (!answer.owned.empty()) answer.body = answer.owned;
-        http::response<http::span_body<const char>> response{answer.status, ec ? 11 : request.version()};
-        response.set(http::field::content_type, answer.contentType);
-        if (answer.allowGetPost) response.set(http::field::allow, "GET, POST");
-        if (answer.list) response.set(http::field::cache_control, "no-store");
-        response.body() = {answer.body.data(), answer.body.size()};
-        response.prepare_payload();
-        response.keep_alive(keepAlive);
 
         const std::string_view method =
             ec ? std::string_view("-") : std::string_view(request.method_string());
@@ -410,7 +405,19 @@ asio::awaitable<void> ScoreServer::Impl::Session(Worker& w, tcp::socket socket) 
         if (const size_t query = target.find('?'); query != std::string_view::npos)
             target = target.substr(0, query);
         c.stream.expires_after(options.requestTimeout);
-        co_await http::async_write(c.stream, response, redirect);
+        if (!answer.whole.empty() && keepAlive && request.version() == 11) {
+            co_await asio::async_write(c.stream, asio::buffer(answer.whole), redirect);
+        } else {
+            http::response<http::span_body<const char>> response{answer.status, ec ? 11 : request.version()};
+            response.set(http::field::content_type, answer.contentType);
+            if (answer.allowGetPost) response.set(http::field::allow, "GET, POST");
+            if (answer.contentType.starts_with("application/json"))
+                response.set(http::field::cache_control, "no-store");
+            response.body() = {answer.body.data(), answer.body.size()};
+            response.prepare_payload();
+            response.keep_alive(keepAlive);
+            co_await http::async_write(c.stream, response, redirect);
+        }
         w.log.Line(peer, method, target, static_cast<unsigned>(answer.status), answer.body.size(),
                    steady_clock::now() - started);
         if (ec || !keepAlive) break;
@@ -446,7 +453,8 @@ asio::awaitable<Answer> ScoreServer::Impl::Handle(Worker& w, http::request<http:
         }
         Answer a;
         a.contentType = "text/html; charset=utf-8";
-        a.body = w.list->html;
+        a.body = w.list->Html();
+        a.whole = w.list->HtmlAnswer();
         a.list = w.list;
         co_return a;
     }

@@ -41,7 +41,8 @@ int Run(int argc, char** argv) {
     CLI::App cli{"blockfall-scores: the hall of fame's server (GET/POST /score.php, and a public page at /)"};
     scores::ServerOptions options;
     std::string store = DefaultStore();
-    std::string redisPrefix = "blockfall:";
+    scores::StoreOptions storeOptions;
+    std::string sync = "normal";
     std::string portFile;
     double idleSeconds = 30, requestSeconds = 10;
     options.threads = std::max(1u, std::min(std::thread::hardware_concurrency(), 4u));
@@ -62,7 +63,12 @@ int Run(int argc, char** argv) {
     cli.add_option("--request-timeout", requestSeconds, "Seconds to receive a request or send an answer")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
-    cli.add_option("--redis-prefix", redisPrefix, "Prefix of the Redis keys")->capture_default_str();
+    cli.add_option("--redis-prefix", storeOptions.keyPrefix, "Prefix of the Redis keys")
+        ->capture_default_str();
+    cli.add_option("--sqlite-sync", sync,
+                   "normal: an acknowledged entry survives a crash of the server; full: of the machine too")
+        ->check(CLI::IsMember({"normal", "full"}))
+        ->capture_default_str();
     cli.add_option("--port-file", portFile, "Write the port listened on to this file once listening");
     cli.footer(
         "The Authorization value is the setting BLOCKFALL_SCORE_AUTH (the same one the game sends); set it "
@@ -71,6 +77,7 @@ int Run(int argc, char** argv) {
     options.idleTimeout = std::chrono::milliseconds(static_cast<long>(idleSeconds * 1000));
     options.requestTimeout = std::chrono::milliseconds(static_cast<long>(requestSeconds * 1000));
     options.secret = settings::ScoreAuthorization().Reveal();
+    storeOptions.fullSync = sync == "full";
 
     // Signals are taken by sigwait below, on this thread only: block them before any thread starts.
     sigset_t stopSignals;
@@ -82,7 +89,7 @@ int Run(int argc, char** argv) {
     RaiseDescriptorLimit();
 
     try {
-        scores::StoreWorker worker(scores::OpenStore(store, redisPrefix), settings::ProductName());
+        scores::StoreWorker worker(scores::OpenStore(store, storeOptions), settings::ProductName());
         scores::ScoreServer server(options, worker);
         worker.Start();
         const uint16_t port = server.Start();

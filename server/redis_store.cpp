@@ -182,7 +182,7 @@ std::vector<RankedScore> RedisStore::LoadTop(size_t n) {
     for (size_t i = 0; i < members.size(); ++i) {
         uint64_t seq = 0;
         std::from_chars(seqs[i].data(), seqs[i].data() + seqs[i].size(), seq);
-        list.push_back({{members[i].first, names[i], members[i].second}, seq});
+        list.push_back({{members[i].first, names[i], members[i].second}, seq, {}});
     }
     std::sort(list.begin(), list.end(), RanksBefore);
     if (list.size() > n) list.resize(n);

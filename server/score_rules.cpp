@@ -69,6 +69,7 @@ bool RanksBefore(const RankedScore& a, const RankedScore& b) {
 void Leaderboard::Reset(std::vector<RankedScore> list) {
     std::sort(list.begin(), list.end(), RanksBefore);
     if (list.size() > capacity) list.resize(capacity);
+    for (RankedScore& e : list) e.json = ::ToJson(e.score);
     entries = std::move(list);
 }
 
@@ -81,9 +82,17 @@ bool Leaderboard::Offer(const RankedScore& entry) {
     } else if (entries.size() >= capacity && !RanksBefore(entry, entries.back())) {
         return false;
     }
-    entries.insert(std::upper_bound(entries.begin(), entries.end(), entry, RanksBefore), entry);
+    auto placed = entries.insert(std::upper_bound(entries.begin(), entries.end(), entry, RanksBefore), entry);
+    placed->json = ::ToJson(placed->score);
     if (entries.size() > capacity) entries.pop_back();
     return true;
+}
+
+std::string Leaderboard::ToJson() const {
+    std::vector<std::string_view> texts;
+    texts.reserve(entries.size());
+    for (const RankedScore& e : entries) texts.push_back(e.json);
+    return ScoresContainerJson(texts);
 }
 
 ScoresContainer Leaderboard::ToContainer() const {

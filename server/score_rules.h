@@ -29,6 +29,7 @@ std::string CheckScore(Score& score);
 struct RankedScore {
     Score score;
     uint64_t seq = 0;
+    std::string json;  // the entry's wire text, written by the Leaderboard when the entry comes in
 };
 // True when a ranks before b.
 bool RanksBefore(const RankedScore& a, const RankedScore& b);
@@ -47,6 +48,8 @@ class Leaderboard {
 
     const std::vector<RankedScore>& Entries() const { return entries; }
     ScoresContainer ToContainer() const;
+    // The list's wire text, equal to ToJson(ToContainer()), joined from each entry's own text.
+    std::string ToJson() const;
 
   private:
     size_t capacity;

@@ -7,11 +7,11 @@
 
 namespace scores {
 
-std::unique_ptr<ScoreStore> OpenStore(std::string_view spec, const std::string& keyPrefix) {
+std::unique_ptr<ScoreStore> OpenStore(std::string_view spec, const StoreOptions& options) {
     if (spec.starts_with("sqlite:")) {
         const std::string_view path = spec.substr(7);
         if (path.empty()) throw StoreError("--store sqlite:PATH needs a file path");
-        return std::make_unique<SqliteStore>(std::string(path));
+        return std::make_unique<SqliteStore>(std::string(path), options.fullSync);
     }
     if (spec.starts_with("redis://")) {
         std::string_view address = spec.substr(8);
@@ -30,7 +30,7 @@ std::unique_ptr<ScoreStore> OpenStore(std::string_view spec, const std::string& 
             host = host.substr(1, host.size() - 2);
         if (host.empty() || host.find('/') != std::string_view::npos)
             throw StoreError("--store redis://HOST:PORT: no host");
-        return std::make_unique<RedisStore>(std::string(host), port, keyPrefix);
+        return std::make_unique<RedisStore>(std::string(host), port, options.keyPrefix);
     }
     throw StoreError("--store must be sqlite:PATH or redis://HOST:PORT");
 }

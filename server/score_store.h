@@ -38,8 +38,12 @@ class ScoreStore {
     virtual std::string Describe() const = 0;
 };
 
-// Opens the store named by spec: "sqlite:PATH" or "redis://HOST:PORT". keyPrefix names Redis's keys.
-// Throws StoreError with a message for the operator when spec is malformed or the store cannot open.
-std::unique_ptr<ScoreStore> OpenStore(std::string_view spec, const std::string& keyPrefix = "blockfall:");
+struct StoreOptions {
+    std::string keyPrefix = "blockfall:";  // Redis: the start of every key
+    bool fullSync = false;                 // SQLite: see SqliteStore
+};
+// Opens the store named by spec: "sqlite:PATH" or "redis://HOST:PORT". Throws StoreError with a
+// message for the operator when spec is malformed or the store cannot open.
+std::unique_ptr<ScoreStore> OpenStore(std::string_view spec, const StoreOptions& options = {});
 
 }  // namespace scores

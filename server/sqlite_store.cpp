@@ -6,7 +6,7 @@
 
 namespace scores {
 
-SqliteStore::SqliteStore(const std::string& path) : path(path) {
+SqliteStore::SqliteStore(const std::string& path, bool fullSync) : path(path), fullSync(fullSync) {
     try {
         Open();
     } catch (...) {
@@ -26,8 +26,9 @@ void SqliteStore::Open() {
     // Held exclusively: WAL without shared memory, and no other process in the file meanwhile.
     Exec("PRAGMA locking_mode=EXCLUSIVE");
     Exec("PRAGMA journal_mode=WAL");
-    // Every commit reaches the disk before its writes are acknowledged.
-    Exec("PRAGMA synchronous=FULL");
+    // NORMAL: a commit is in the write-ahead log before its writes are acknowledged, so a crash of the
+    // server loses nothing acknowledged; FULL also waits for the disk, against a crash of the machine.
+    Exec(fullSync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     Exec(
         "CREATE TABLE IF NOT EXISTS scores (id TEXT PRIMARY KEY NOT NULL, name TEXT NOT NULL,"
         " value REAL NOT NULL, seq INTEGER NOT NULL) WITHOUT ROWID");
@@ -107,7 +108,7 @@ std::vector<RankedScore> SqliteStore::LoadTop(size_t n) {
             return std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(top, column)));
         };
         list.push_back({{text(0), text(1), sqlite3_column_double(top, 2)},
-                        static_cast<uint64_t>(sqlite3_column_int64(top, 3))});
+                        static_cast<uint64_t>(sqlite3_column_int64(top, 3)), {}});
     }
     sqlite3_reset(top);
     if (rc != SQLITE_DONE) Fail("cannot read");

@@ -14,8 +14,9 @@ namespace scores {
 
 class SqliteStore : public ScoreStore {
   public:
-    // Opens (creating when missing) the file at path and its folder. Throws StoreError.
-    explicit SqliteStore(const std::string& path);
+    // Opens (creating when missing) the file at path and its folder. fullSync: every commit waits for
+    // the disk (survives a crash of the machine, not only of the server). Throws StoreError.
+    explicit SqliteStore(const std::string& path, bool fullSync = false);
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
@@ -34,6 +35,7 @@ class SqliteStore : public ScoreStore {
     [[noreturn]] void Fail(const std::string& what);
 
     std::string path;
+    bool fullSync;
     sqlite3* db = nullptr;
     sqlite3_stmt* begin = nullptr;
     sqlite3_stmt* commit = nullptr;

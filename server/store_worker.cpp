@@ -14,7 +14,37 @@ bool SameList(const std::vector<RankedScore>& a, const std::vector<RankedScore>&
     return true;
 }
 constexpr size_t MaxBatch = 4096;
+
+std::string WholeAnswer(std::string_view contentType, std::string_view extraHeaders,
+                        const std::string& body) {
+    std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: ";
+    answer += contentType;
+    answer += "\r\n";
+    answer += extraHeaders;
+    answer += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+    answer += body;
+    return answer;
+}
 }  // namespace
+
+Snapshot::Snapshot(std::string json, ScoresContainer list, std::string productName)
+    : json(std::move(json)),
+      jsonAnswer(WholeAnswer("application/json; charset=utf-8", "Cache-Control: no-store\r\n", this->json)),
+      list(std::move(list)),
+      productName(std::move(productName)) {}
+
+const std::string& Snapshot::Html() const {
+    std::call_once(pageOnce, [this] {
+        html = RenderHallOfFame(list, productName);
+        htmlAnswer = WholeAnswer("text/html; charset=utf-8", "", html);
+    });
+    return html;
+}
+
+const std::string& Snapshot::HtmlAnswer() const {
+    Html();
+    return htmlAnswer;
+}
 
 StoreWorker::StoreWorker(std::unique_ptr<ScoreStore> store, std::string productName,
                          std::chrono::milliseconds refresh)
@@ -32,8 +62,7 @@ std::shared_ptr<const Snapshot> StoreWorker::Current() const {
 }
 
 void StoreWorker::Render() {
-    const ScoresContainer list = board.ToContainer();
-    auto snapshot = std::make_shared<Snapshot>(Snapshot{ToJson(list), RenderHallOfFame(list, productName)});
+    auto snapshot = std::make_shared<const Snapshot>(board.ToJson(), board.ToContainer(), productName);
     {
         std::lock_guard lock(mutex);
         current = snapshot;
@@ -119,7 +148,7 @@ void StoreWorker::Loop() {
             bool changed = false;
             if (stored)
                 for (size_t i = 0; i < writes.size(); ++i)
-                    if (outcomes[i].improved) changed |= board.Offer({writes[i], outcomes[i].seq});
+                    if (outcomes[i].improved) changed |= board.Offer({writes[i], outcomes[i].seq, {}});
             if (changed) Render();
         }
         if (store->Shared() && std::chrono::steady_clock::now() >= lastRefresh + refresh) Refresh();

@@ -17,9 +17,22 @@
 namespace scores {
 
 // The ranked list as served: rendered once, shared by every answer until the next change.
-struct Snapshot {
-    std::string json;  // the ScoresContainer the game reads
-    std::string html;  // the public hall-of-fame page
+class Snapshot {
+  public:
+    Snapshot(std::string json, ScoresContainer list, std::string productName);
+
+    const std::string json;        // the ScoresContainer the game reads
+    const std::string jsonAnswer;  // the whole HTTP/1.1 answer (200, kept alive) with it, sent as it stands
+    // The public hall-of-fame page and its whole answer, rendered when first asked for (most lists
+    // are replaced before anyone looks at the page). Any thread.
+    const std::string& Html() const;
+    const std::string& HtmlAnswer() const;
+
+  private:
+    const ScoresContainer list;
+    const std::string productName;
+    mutable std::once_flag pageOnce;
+    mutable std::string html, htmlAnswer;
 };
 
 // One write waiting for the store; Complete is called once, on the store thread.

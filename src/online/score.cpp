@@ -29,6 +29,20 @@ std::string ToJson(const Score& score) { return json::WriteRecord(score); }
 
 std::string ToJson(const ScoresContainer& container) { return json::WriteRecord(container); }
 
+std::string ScoresContainerJson(const std::vector<std::string_view>& entryTexts) {
+    size_t size = 16;
+    for (std::string_view t : entryTexts) size += t.size() + 1;
+    std::string text;
+    text.reserve(size);
+    text += "{\"scores\":[";
+    for (size_t i = 0; i < entryTexts.size(); ++i) {
+        if (i > 0) text += ',';
+        text += entryTexts[i];
+    }
+    text += "]}";
+    return text;
+}
+
 std::optional<Score> ScoreFromJson(std::string_view text) {
     std::string error;
     std::optional<json::Value> value = json::Parse(text, error);

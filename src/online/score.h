@@ -25,6 +25,9 @@ struct ScoresContainer {
 std::string ToJson(const Score& score);
 // Compact JSON: {"scores":[…]}.
 std::string ToJson(const ScoresContainer& container);
+// The same text joined from the texts of the entries as ToJson(Score) wrote them, for a list whose
+// entries were written once each (the server's, rendered after every change).
+std::string ScoresContainerJson(const std::vector<std::string_view>& entryTexts);
 
 // The record read from JSON text, or none when the text is not JSON, is not an object, or lacks one
 // of the keys or has it with another type ("id" and "name" strings, "value" a number). Keys the

@@ -15,7 +15,7 @@ class ServerTest : public ::testing::TestWithParam<std::string> {
   protected:
     void SetUp() override {
         SKIP_WITHOUT_REDIS(GetParam());
-        server = std::make_unique<RunningServer>(OpenStore(StoreSpec(GetParam(), folder), FreshPrefix()));
+        server = std::make_unique<RunningServer>(OpenStore(StoreSpec(GetParam(), folder), {FreshPrefix()}));
     }
     std::optional<ScoresContainer> List() {
         TestConnection c(server->port);

@@ -83,22 +83,31 @@ TEST(ScoreRules, Values) {
 }
 
 TEST(ScoreRules, LeaderboardKeepsTheBestPerIdBestFirstAndEarlierTiesFirst) {
+    auto Ranked = [](const char* id, const char* name, double value, uint64_t seq) {
+        return RankedScore{{id, name, value}, seq, {}};
+    };
     Leaderboard board(3);
-    EXPECT_TRUE(board.Offer({{"a", "A", 10}, 1}));
-    EXPECT_TRUE(board.Offer({{"b", "B", 20}, 2}));
-    EXPECT_TRUE(board.Offer({{"c", "C", 10}, 3}));    // ties a: after it
-    EXPECT_FALSE(board.Offer({{"a", "A2", 10}, 4}));  // not better: the old name stays
-    EXPECT_FALSE(board.Offer({{"d", "D", 10}, 5}));   // ties the last place, arrived later: out
-    EXPECT_TRUE(board.Offer({{"d", "D", 11}, 6}));    // pushes c out
-    EXPECT_TRUE(board.Offer({{"a", "A3", 30}, 7}));   // a rises to the top with its new name
+    EXPECT_TRUE(board.Offer(Ranked("a", "A", 10, 1)));
+    EXPECT_TRUE(board.Offer(Ranked("b", "B", 20, 2)));
+    EXPECT_TRUE(board.Offer(Ranked("c", "C", 10, 3)));    // ties a: after it
+    EXPECT_FALSE(board.Offer(Ranked("a", "A2", 10, 4)));  // not better: the old name stays
+    EXPECT_FALSE(board.Offer(Ranked("d", "D", 10, 5)));   // ties the last place, arrived later: out
+    EXPECT_TRUE(board.Offer(Ranked("d", "D", 11, 6)));    // pushes c out
+    EXPECT_TRUE(board.Offer(Ranked("a", "A3", 30, 7)));   // a rises to the top with its new name
     std::vector<std::string> order;
     for (const auto& e : board.Entries()) order.push_back(e.score.id + ":" + e.score.name);
     EXPECT_EQ(order, (std::vector<std::string>{"a:A3", "b:B", "d:D"}));
 
-    board.Reset({{{"x", "X", 1}, 9}, {{"y", "Y", 5}, 8}, {{"z", "Z", 5}, 7}, {{"w", "W", 0}, 1}});
+    // The text joined from the entries' own texts is the wire format's.
+    EXPECT_EQ(board.ToJson(), ToJson(board.ToContainer()));
+
+    board.Reset(
+        {Ranked("x", "X", 1, 9), Ranked("y", "Y", 5, 8), Ranked("z", "Z", 5, 7), Ranked("w", "W", 0, 1)});
     order.clear();
     for (const auto& e : board.Entries()) order.push_back(e.score.id);
     EXPECT_EQ(order, (std::vector<std::string>{"z", "y", "x"}));
+    EXPECT_EQ(board.ToJson(), ToJson(board.ToContainer()));
+    EXPECT_EQ(Leaderboard().ToJson(), R"({"scores":[]})");
 }
 
 TEST(PostedForm, UrlDecoding) {

@@ -16,7 +16,7 @@ class StoreTest : public ::testing::TestWithParam<std::string> {
         SKIP_WITHOUT_REDIS(GetParam());
         prefix = FreshPrefix();
     }
-    std::unique_ptr<ScoreStore> Open() { return OpenStore(StoreSpec(GetParam(), folder), prefix); }
+    std::unique_ptr<ScoreStore> Open() { return OpenStore(StoreSpec(GetParam(), folder), {prefix}); }
     static std::vector<std::string> Ranked(ScoreStore& store) {
         std::vector<std::string> out;
         for (const auto& e : store.LoadTop(ListLength))
@@ -100,7 +100,7 @@ TEST(SqliteStore, FolderIsMadeAndBadSpecsAreRefused) {
 TEST(RedisStore, ServersSharingItSeeEachOthersEntriesWithinASecond) {
     if (TestRedis().empty()) GTEST_SKIP() << "no Redis for the tests: ./dev test starts one";
     const std::string prefix = FreshPrefix();
-    RunningServer one(OpenStore(TestRedis(), prefix)), two(OpenStore(TestRedis(), prefix));
+    RunningServer one(OpenStore(TestRedis(), {prefix})), two(OpenStore(TestRedis(), {prefix}));
     TestConnection a(one.port), b(two.port);
     auto posted = a.Exchange(PostScore(Score{Guid(1), "Ann", 42}));
     ASSERT_TRUE(posted);
