@@ -108,7 +108,8 @@ std::vector<RankedScore> SqliteStore::LoadTop(size_t n) {
             return std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(top, column)));
         };
         list.push_back({{text(0), text(1), sqlite3_column_double(top, 2)},
-                        static_cast<uint64_t>(sqlite3_column_int64(top, 3)), {}});
+                        static_cast<uint64_t>(sqlite3_column_int64(top, 3)),
+                        {}});
     }
     sqlite3_reset(top);
     if (rc != SQLITE_DONE) Fail("cannot read");
