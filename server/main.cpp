@@ -77,6 +77,11 @@ int Run(int argc, char** argv) {
     options.idleTimeout = std::chrono::milliseconds(static_cast<long>(idleSeconds * 1000));
     options.requestTimeout = std::chrono::milliseconds(static_cast<long>(requestSeconds * 1000));
     options.secret = settings::ScoreAuthorization().Reveal();
+    if (const char* set = std::getenv("BLOCKFALL_SCORE_AUTH"); !set || !*set)
+        platform::Log::Warning(
+            "BLOCKFALL_SCORE_AUTH is not set: the game's built-in authorization value is used, which anyone "
+            "with the game's source knows; set a value of your own before other machines can reach this "
+            "server");
     storeOptions.fullSync = sync == "full";
 
     // Signals are taken by sigwait below, on this thread only: block them before any thread starts.

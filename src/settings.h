@@ -33,7 +33,7 @@ std::string ProductName();
 std::array<uint8_t, 9> SaveFileKey();
 
 // BLOCKFALL_SCORE_URL: the score server's URL, path /score.php included. Empty by default: no server
-// is configured (the desktop game then runs its own on loopback).
+// is configured (./dev play then starts the bundled score server on loopback and sets this).
 std::string ScoreServerUrl();
 // BLOCKFALL_SCORE_AUTH: the value of the Authorization header of every score request, 44 Base64
 // characters (32 bytes encoded). Another form (which could also smuggle line breaks into a header)

@@ -1,17 +1,22 @@
 // The server as a process: a kill -9 in the middle of a stream of writes loses no acknowledged
-// entry, and SIGTERM ends it cleanly with every acknowledged entry stored.
+// entry, SIGTERM ends it cleanly with every acknowledged entry stored, and what it prints never holds
+// the secret.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "server_fixture.h"
+#include "settings.h"
 
 extern char** environ;
 using namespace std::chrono_literals;
@@ -20,23 +25,43 @@ namespace {
 
 class ServerProcess {
   public:
-    explicit ServerProcess(const std::string& dbPath, const std::string& portFile) {
+    // output: a file that gets the server's standard output and error, the access log included (else
+    // the access log is off). secret: the BLOCKFALL_SCORE_AUTH it is given; empty: none at all.
+    explicit ServerProcess(const std::string& dbPath, const std::string& portFile,
+                           const std::string& output = "", const std::string& secret = TestSecret) {
         std::filesystem::remove(portFile);
-        std::vector<std::string> args = {
-            BLOCKFALL_SCORES_EXE, "--store", "sqlite:" + dbPath, "--port", "0", "--port-file", portFile,
-            "--threads",          "2",       "--access-log",     "off"};
+        std::vector<std::string> args = {BLOCKFALL_SCORES_EXE,
+                                         "--store",
+                                         "sqlite:" + dbPath,
+                                         "--port",
+                                         "0",
+                                         "--port-file",
+                                         portFile,
+                                         "--threads",
+                                         "2",
+                                         "--access-log",
+                                         output.empty() ? "off" : "-"};
         std::vector<char*> argv;
         argv.reserve(args.size() + 1);
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        std::vector<std::string> env = {"BLOCKFALL_SCORE_AUTH=" + TestSecret};
+        std::vector<std::string> env;
+        if (!secret.empty()) env.push_back("BLOCKFALL_SCORE_AUTH=" + secret);
         for (char** e = environ; *e; ++e)
             if (std::string_view(*e).rfind("BLOCKFALL_SCORE_AUTH=", 0) != 0) env.push_back(*e);
         std::vector<char*> envp;
         envp.reserve(env.size() + 1);
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        if (!output.empty()) {
+            posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, output.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
+        }
+        if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&files);
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (pid > 0 && std::chrono::steady_clock::now() < deadline) {
             std::ifstream file(portFile);
@@ -156,10 +181,17 @@ TEST(ServerProcess, KillNineDuringWritesLosesNoAcknowledgedEntry) {
     EXPECT_EQ(ScoresContainerFromJson(list->body)->scores.size(), 100u);
 }
 
+std::string ReadAll(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
 TEST(ServerProcess, SigtermEndsCleanlyWithEveryAcknowledgedEntryStored) {
     TempFolder folder;
-    const std::string db = folder / "scores.db";
-    ServerProcess server(db, folder / "port");
+    const std::string db = folder / "scores.db", output = folder / "output.txt";
+    ServerProcess server(db, folder / "port", output);
     ASSERT_GT(server.port, 0);
     TestConnection idle(server.port);  // an idle connection does not hold the shutdown up
     WriteStream writes(server.port);
@@ -171,4 +203,31 @@ TEST(ServerProcess, SigtermEndsCleanlyWithEveryAcknowledgedEntryStored) {
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(Missing(db, writes.acked).empty());
+    // What it printed: the access lines and the shutdown, never the secret.
+    const std::string text = ReadAll(output);
+    EXPECT_NE(text.find("\"POST /score.php\" 200 "), std::string::npos) << text.substr(0, 2000);
+    EXPECT_NE(text.find("stopped"), std::string::npos);
+    EXPECT_EQ(text.find(TestSecret), std::string::npos);
+}
+
+// Without the setting the server runs on the game's built-in value, and says so, without printing it.
+TEST(ServerProcess, WarnsWhenTheAuthorizationIsTheBuiltInOne) {
+    if (const char* set = std::getenv("BLOCKFALL_SCORE_AUTH"); set && *set)
+        GTEST_SKIP() << "BLOCKFALL_SCORE_AUTH is set for the tests";
+    const std::string builtIn = settings::ScoreAuthorization().Reveal();
+    TempFolder folder;
+    const std::string output = folder / "output.txt";
+    {
+        ServerProcess server(folder / "scores.db", folder / "port", output, "");
+        ASSERT_GT(server.port, 0);
+        TestConnection c(server.port);
+        auto reply = c.Exchange(PostScore(ToJson(Score{Guid(1), "Ann", 5}), builtIn));
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, 200);
+        server.Signal(SIGTERM);
+        EXPECT_NE(server.Wait(8s), -1);
+    }
+    const std::string text = ReadAll(output);
+    EXPECT_NE(text.find("BLOCKFALL_SCORE_AUTH is not set"), std::string::npos) << text;
+    EXPECT_EQ(text.find(builtIn), std::string::npos) << text;
 }
