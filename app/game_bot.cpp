@@ -2,15 +2,117 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "blocks/block_controller.h"
 #include "blocks/blocks_maker.h"
 #include "core/game_manager.h"
 #include "platform/camera.h"
 #include "platform/input.h"
+#include "platform/physics2d.h"
+#include "powerups/power_up.h"
+#include "powerups/powerup_maker.h"
+#include "ship/gun_controller.h"
 #include "ship/ship_controller.h"
 
 using platform::Vec3;
+
+namespace {
+
+// Blocks past the row's current count stay inactive and alive: they are not laid out this pass.
+bool LaidOut(const BlockController& block) { return block.gameObject().ActiveSelf() || !block.IsAlive(); }
+
+// Health still to shoot away (none once dead).
+double Toughness(const BlockController& block) { return block.IsAlive() ? block.Health() : 0.0; }
+
+// Half the height of obj's box collider in world units (0 without one).
+float HalfHeight(const platform::GameObject& obj) {
+    const auto* body = obj.GetComponent<platform::Collider2D>();
+    return body ? 0.5f * body->size.y * obj.transform.localScale.y : 0;
+}
+
+// The laid-out block of row nearest to x (the one in that column).
+const BlockController& NearestBlock(const BlocksMaker& row, float x) {
+    const BlockController* nearest = row.Blocks().front();
+    float distance = std::numeric_limits<float>::max();
+    for (const BlockController* block : row.Blocks()) {
+        float d = std::abs(block->transform().Position().x - x);
+        if (LaidOut(*block) && d < distance) {
+            distance = d;
+            nearest = block;
+        }
+    }
+    return *nearest;
+}
+
+// How far from the ship's centre its main guns sit, along x: gun 0, and gun 1 on a twin-cannon ship.
+std::vector<float> MainGunOffsets(const ShipController& ship) {
+    std::vector<float> offsets;
+    size_t mains = dynamic_cast<const DoubleCannonShipController*>(&ship) ? 2 : 1;
+    for (size_t i = 0; i < mains && i < ship.guns.size(); ++i)
+        offsets.push_back(ship.guns[i]->transform().localPosition.x);
+    if (offsets.empty()) offsets.push_back(0);
+    return offsets;
+}
+
+}  // namespace
+
+float GameBot::MainGunReach(const ShipController& ship) const {
+    float reach = 0;
+    for (float offset : MainGunOffsets(ship)) reach = std::max(reach, std::abs(offset));
+    return reach;
+}
+
+float GameBot::AimMainGun(const ShipController& ship, float blockX) const {
+    // The main gun that puts the ship nearest to where it is, within the screen's edges.
+    const ScreenWorldSize view = gameManager->ScreenSizeInWorldCoords();
+    const float shipX = ship.transform().Position().x;
+    float best = blockX, distance = std::numeric_limits<float>::max();
+    for (float offset : MainGunOffsets(ship)) {
+        float x = blockX - offset;
+        if (x < view.LeftScreenMargin().x || x > view.RightScreenMargin().x) continue;
+        if (std::abs(x - shipX) < distance) {
+            distance = std::abs(x - shipX);
+            best = x;
+        }
+    }
+    return best;
+}
+
+float GameBot::RowReach(const ShipController& ship) const {
+    // How far a row's centre is from the ship's when they begin to touch, with a margin for the
+    // physics' contact skin.
+    float block = 0.4f;
+    for (const BlocksMaker* row : gameManager->blockMaker)
+        if (!row->Blocks().empty()) block = HalfHeight(row->Blocks().front()->gameObject());
+    return block + HalfHeight(ship.gameObject()) + 0.1f;
+}
+
+float GameBot::PowerUpDetour(const ShipController& ship, float threatY, float gapX) const {
+    // Heights at which the ship touches a pickup or a row (half their heights plus half the ship's).
+    constexpr float pickupReach = 0.5f;
+    const float rowReach = RowReach(ship);
+    const Vec3 shipAt = ship.transform().Position();
+    const float fall = std::abs(gameManager->ScrollSpeed());
+    const float speed = ship.movementSpeed;
+    const float rowArrives = (threatY - rowReach - shipAt.y) / fall;  // seconds until the row is here
+    float bestX = gapX, bestTime = std::numeric_limits<float>::max();
+    for (const PowerupMaker* maker : gameManager->powerMakers) {
+        const PowerUp* pickup = maker->Pickup();
+        if (!pickup || !pickup->gameObject().ActiveInHierarchy() || !pickup->CurrentPower()) continue;
+        Vec3 at = pickup->transform().Position();
+        if (at.y < shipAt.y - pickupReach * 0.5f || at.y > threatY) continue;  // gone by, or behind the row
+        // There and back under the gap before the row arrives, with a little to spare.
+        float reached = std::max((at.y - pickupReach - shipAt.y) / fall, std::abs(at.x - shipAt.x) / speed);
+        float back = std::abs(at.x - gapX) / speed;
+        if (reached > 1.0f || reached + back > rowArrives - 0.15f) continue;
+        if (reached < bestTime) {
+            bestTime = reached;
+            bestX = at.x;
+        }
+    }
+    return bestX;
+}
 
 void GameBot::Steer(platform::Scene& scene) {
     if (loadSeen != scene.LoadCount()) {
@@ -28,31 +130,74 @@ void GameBot::Steer(platform::Scene& scene) {
         return;
     }
 
-    // The threat is the lowest row whose blocks have not yet passed the ship.
+    // The rows that have not yet passed the ship, lowest first: the threat and the row behind it.
+    const float rowReach = RowReach(*ship);
     const BlocksMaker* threat = nullptr;
-    float threatY = std::numeric_limits<float>::max();
+    const BlocksMaker* behind = nullptr;
+    float threatY = std::numeric_limits<float>::max(), behindY = threatY;
     for (const BlocksMaker* row : gameManager->blockMaker) {
         float y = row->transform().Position().y;
-        if (y > shipAt.y - 0.7f && y < threatY) {
+        if (y <= shipAt.y - rowReach) continue;
+        if (y < threatY) {
+            behind = threat;
+            behindY = threatY;
             threat = row;
             threatY = y;
+        } else if (y < behindY) {
+            behind = row;
+            behindY = y;
         }
     }
+    if (threat && threatY < shipAt.y + rowReach) {
+        // The row is level with the ship: stay in the gap chosen for it.
+        Vec3 screen = camera->WorldToScreenPoint({heldX, shipAt.y, 0});
+        platform::Input::SetPrimary(true, {screen.x, screen.y});
+        return;
+    }
     float targetX = shipAt.x;
+    bool throughGap = !threat;
+    const BlockController* pick = nullptr;
     if (threat) {
-        // Prefer a gap; otherwise the weakest block, the nearer one on a tie.
+        // Of the columns that can be opened through this row before it arrives (a gap, or a block the
+        // ship can reach and shoot away in time), the one that is cheapest to open through this row
+        // and, at half weight, the row behind it, since the ship keeps firing up its column while it
+        // waits in the gap. When none can, the weakest block. The nearer column wins a tie.
+        const float fall = std::abs(gameManager->ScrollSpeed());
+        const float timeLeft = (threatY - rowReach - shipAt.y) / fall;
+        const double perSecond =
+            static_cast<double>(ship->CurrentFireRate()) * static_cast<double>(ship->CurrentDamage());
+        const float bulletSpeed = ship->guns.empty() ? 1.0f : ship->guns[0]->StartSpeed();
+        const float flight = (threatY - shipAt.y) / bulletSpeed;
         double best = std::numeric_limits<double>::max();
         for (const BlockController* block : threat->Blocks()) {
-            if (!block->gameObject().ActiveSelf() && block->IsAlive()) continue;  // not laid out this pass
+            if (!LaidOut(*block)) continue;
             Vec3 at = block->transform().Position();
-            double cost = block->IsAlive() ? block->Health() : -1.0;
+            double cost = Toughness(*block) + 0.5 * (behind ? Toughness(NearestBlock(*behind, at.x)) : 0.0);
+            if (block->IsAlive()) {
+                double needed = (std::abs(at.x - shipAt.x) + 2 * MainGunReach(*ship)) / ship->movementSpeed +
+                                flight + (perSecond > 0 ? block->Health() / perSecond : 1e9);
+                // The estimate errs long (the whole flight, the way to the gun's line and back), so a
+                // little more than it leaves is taken as in time.
+                if (needed * 0.85 > timeLeft) cost = 1e12 + block->Health();  // too late: the last resort
+            }
+            // Keep to the column already chosen unless another is clearly cheaper: switching throws
+            // away the shots on their way.
+            if (block == chosen) cost *= 0.75;
             cost += std::abs(at.x - shipAt.x) * 1e-3;
             if (cost < best) {
+                pick = block;
                 best = cost;
                 targetX = at.x;
+                throughGap = !block->IsAlive();
             }
         }
     }
+    heldX = targetX;
+    chosen = pick;
+    if (throughGap)
+        targetX = PowerUpDetour(*ship, threat ? threatY : std::numeric_limits<float>::max(), targetX);
+    else
+        targetX = AimMainGun(*ship, targetX);
     Vec3 screen = camera->WorldToScreenPoint({targetX, shipAt.y, 0});
     platform::Input::SetPrimary(true, {screen.x, screen.y});
 }

@@ -2,15 +2,38 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
+#include <fstream>
 
+#include "balance_plot.h"
 #include "cli_support.h"
 #include "game_bot.h"
 #include "game_report.h"
+#include "game_series.h"
 #include "headless_runner.h"
 #include "platform/log.h"
 #include "platform/storage.h"
 #include "pointer_script.h"
 #include "scene/game_scene.h"
+
+// Many games in a row, the bot playing them all; writes the balance report when asked to.
+static int RunSeries(headless::Options options, headless::SeriesOptions series, int ship, bool secondsGiven,
+                     const std::string& balancePath, bool json) {
+    if (ship >= 0) series.ship = ship;
+    if (secondsGiven) series.maxGameSeconds = options.seconds;
+    std::vector<headless::GameResult> results;
+    headless::Report report = headless::PlaySeries(options, series, results);
+    if (!balancePath.empty()) {
+        std::ofstream file(balancePath);
+        file << headless::BalancePlot(results);
+        if (!file.flush()) {
+            std::fprintf(stderr, "blockfall-headless: cannot write the balance report %s\n",
+                         balancePath.c_str());
+            return 1;
+        }
+    }
+    std::fputs((json ? report.ToJson() + "\n" : report.ToText()).c_str(), stdout);
+    return 0;
+}
 
 // The program; main only turns an exception nothing else caught into a message and a failure status.
 static int Run(int argc, char** argv) {
@@ -35,6 +58,30 @@ static int Run(int argc, char** argv) {
     bool bot = false;
     app.add_flag("--bot", bot,
                  "Let a simple bot play: it steers under the nearest row's gap or weakest block");
+    headless::SeriesOptions series;
+    std::string balancePath;
+    int ship = -1;
+    std::vector<uint16_t> levels;
+    auto* gamesOption =
+        app.add_option("--games", series.games,
+                       "Let the bot play this many games in a row (it buys upgrades and replays); with it, "
+                       "--seconds caps each game (default 900)")
+            ->check(cli_support::WholeNumberIn(1, 100000, "a number of games"))
+            ->type_name("N");
+    app.add_flag("--fresh", series.fresh, "Start every game of --games from a new save record");
+    app.add_option("--ship", ship, "Play this ship (0, 1 or 2) in --games, unlocking it in the record")
+        ->check(cli_support::WholeNumberIn(0, 2, "a ship"))
+        ->type_name("K");
+    app.add_option("--levels", levels,
+                   "Put these upgrade levels (fire rate, damage) in the record before every game of --games")
+        ->expected(2)
+        ->delimiter(',')
+        ->check(cli_support::WholeNumberIn(1, 65535, "an upgrade level"))
+        ->type_name("SPEED,POWER");
+    app.add_option("--balance", balancePath,
+                   "Write the balance report of --games (the field over the stage clock, the games over "
+                   "the series) to this SVG file")
+        ->type_name("FILE");
     app.add_flag("--json", json, "Print the report as one JSON object");
     app.add_flag("--verbose", verbose, "Show the game's log");
     app.set_version_flag("--version", std::string("blockfall-headless ") + BLOCKFALL_VERSION);
@@ -54,6 +101,14 @@ static int Run(int argc, char** argv) {
             return 2;
         }
         options.pointer = std::move(*steps);
+    }
+
+    if (!levels.empty()) series.levels = std::make_pair(levels[0], levels[1]);
+    if (gamesOption->count() > 0)
+        return RunSeries(options, series, ship, app.count("--seconds") > 0, balancePath, json);
+    if (series.fresh || ship >= 0 || series.levels || !balancePath.empty()) {
+        std::fprintf(stderr, "blockfall-headless: --fresh, --ship, --levels and --balance need --games\n");
+        return 2;
     }
 
     GameBot player;

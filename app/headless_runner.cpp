@@ -33,7 +33,8 @@ Report Run(const Options& options, const platform::Scene::Builder& builder,
     long allocatingFrames = 0;
     scripted::PointerPlayer pointer(options.pointer);
 
-    for (long frame = 0; frame < frames; ++frame) {
+    long frame = 0;
+    for (; frame < frames && !(options.stopWhen && options.stopWhen()); ++frame) {
         double now = static_cast<double>(frame) * options.frameTime;
         if (options.beforeFrame) options.beforeFrame(scene);
         if (!options.beforeFrame) pointer.Advance(now);
@@ -51,7 +52,7 @@ Report Run(const Options& options, const platform::Scene::Builder& builder,
     }
 
     Report report;
-    report.frames = frames;
+    report.frames = frame;
     report.gameSeconds = platform::Time::GameTimeExact();
     report.frameMicrosMean = frameTimes.Mean() * 1e6;
     report.frameMicrosP99 = frameTimes.Percentile(0.99) * 1e6;
@@ -74,7 +75,18 @@ std::string Report::ToJson() const {
         ", \"frame_us_mean\": " + Number(frameMicrosMean) + ", \"frame_us_p99\": " + Number(frameMicrosP99) +
         ", \"allocations_per_frame\": " + Number(allocationsPerFrame) +
         ", \"allocating_frames\": " + std::to_string(allocatingFrames);
-    for (const auto& [key, value] : figures) json += ", \"" + key + "\": " + Number(value);
+    auto fields = [](const Figures& list) {
+        std::string text;
+        for (const auto& [key, value] : list) text += ", \"" + key + "\": " + Number(value);
+        return text;
+    };
+    json += fields(figures);
+    if (!games.empty()) {
+        json += ", \"games\": [";
+        for (size_t i = 0; i < games.size(); ++i)
+            json += (i ? ", {" : "{") + fields(games[i]).substr(2) + "}";
+        json += "]";
+    }
     return json + "}";
 }
 
@@ -89,6 +101,11 @@ std::string Report::ToText() const {
         std::replace(label.begin(), label.end(), '_', ' ');
         label.resize(std::max<size_t>(label.size(), 23), ' ');
         text += label + Number(value) + "\n";
+    }
+    for (size_t i = 0; i < games.size(); ++i) {
+        text += "game " + std::to_string(i + 1);
+        for (const auto& [key, value] : games[i]) text += "  " + key + " " + Number(value);
+        text += "\n";
     }
     return text;
 }

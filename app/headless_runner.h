@@ -24,6 +24,8 @@ struct Options {
     double allocationWarmup = 10;                     // seconds before allocations are counted
     // When set, called before every frame in place of the pointer script (a bot steering the pointer).
     std::function<void(platform::Scene&)> beforeFrame;
+    // When set, asked before every frame; true ends the run there (before `seconds` are up).
+    std::function<bool()> stopWhen;
 };
 
 struct Report {
@@ -34,7 +36,10 @@ struct Report {
     double allocationsPerFrame = 0;
     long allocatingFrames = 0;  // frames after the warm-up that allocated at all (growth, saves)
     // Game figures, filled by the game's reporter.
-    std::vector<std::pair<std::string, double>> figures;
+    using Figures = std::vector<std::pair<std::string, double>>;
+    Figures figures;
+    // One entry per game of a series, in order (empty for a single game).
+    std::vector<Figures> games;
 
     std::string ToJson() const;
     std::string ToText() const;
