@@ -12,8 +12,10 @@ namespace field_tuning {
 AnimationCurve DifficultyCurve() {
     // Tangents follow the chords, so the curve rises without overshooting between keys.
     return AnimationCurve{
-        {0, 1, 0.0667f, 0.0667f},   {15, 2, 0.047f, 0.047f},     {60, 3.2f, 0.033f, 0.033f},
-        {180, 8, 0.0357f, 0.0357f}, {600, 20, 0.0286f, 0.0286f},
+        {0, 1.6f, 0.0181f, 0.0181f},
+        {105, 3.5f, 0.0257f, 0.0257f},
+        {210, 7, 0.0333f, 0.0333f},
+        {600, 20, 0.0333f, 0.0333f},
     };
 }
 

@@ -19,17 +19,21 @@ inline constexpr float cameraFieldSize = 4;
 inline constexpr platform::Vec3 cameraPosition{0, 0, -10};
 
 // Rows: a recycled row jumps 12 units, so rows spread evenly over that cycle form a regular stream.
-// The first row starts just above the top of the opening view (y = 3).
+// The first row starts just above the top of the opening view (y = 3). Five rows leave 2.4 units from
+// one row to the next: about a unit of free height between two rows, in which the ship can change
+// lanes, once a row has passed it, before the next one reaches it.
 inline constexpr float rowCycle = 12;
-inline constexpr int rowCount = 6;
+inline constexpr int rowCount = 5;
 inline constexpr float rowSpacing = rowCycle / rowCount;
 inline constexpr float firstRowHeight = 3.5f;
 constexpr float RowHeight(int row) { return firstRowHeight + rowSpacing * static_cast<float>(row); }
 // RowHeight of every row, in tick order.
 std::vector<float> RowHeights();
 
-// World units per second; negative moves the field down.
-inline constexpr float scrollSpeed = -1.2f;
+// World units per second; negative moves the field down. A row passes the ship every 1.5 seconds, and
+// with a pickup drawn for each row pass (30 % shown) a power comes along about every 5 seconds, as
+// long as a power runs: the powers are the better part of a young ship's score.
+inline constexpr float scrollSpeed = -1.6f;
 // Blocks per row during the opening (the game manager makes it 5 after 30 seconds).
 inline constexpr int32_t activeBlocks = 4;
 
@@ -40,8 +44,9 @@ inline constexpr int32_t activeBlocks = 4;
 inline constexpr int32_t progressiveBlockHealthMultiplier = 1;
 
 // Stage seconds -> difficulty factor (truncated to a whole number by the game manager): 1 at the
-// start, 2 after 15 seconds (so the opening shows some colour), about 3 after a minute, about 8
-// after three minutes, still rising slowly after that.
+// start, 2 after about 20 seconds, 3 after about 80, 4 from about two minutes and 7 at three and a
+// half, then 20 at ten minutes and on. Chosen with the headless bot (see the balance report):
+// a first game lasts about two minutes, later ones mostly one and a half to two and a half.
 platform::AnimationCurve DifficultyCurve();
 
 // Width of a block's number in font units -> character size. Chosen so that numberWidth × size / 64

@@ -43,33 +43,45 @@ struct ShipLook {
     Color wreck;                     // the sparks of its explosion
 };
 
+// The main gun(s), then the extra guns fanned out from (±x, y), pair by pair.
+std::vector<GunPlacement> Guns(std::vector<GunPlacement> main, float x, float y) {
+    static const char* names[][2] = {{"Gun Left", "Gun Right"},
+                                     {"Gun Left 2", "Gun Right 2"},
+                                     {"Gun Left 3", "Gun Right 3"},
+                                     {"Gun Left 4", "Gun Right 4"},
+                                     {"Gun Left 5", "Gun Right 5"}};
+    int pair = 0;
+    for (float angle : ship_tuning::extraGunAngles) {
+        float out = x + ship_tuning::extraGunStep * static_cast<float>(pair);
+        float down = y - ship_tuning::extraGunStep * static_cast<float>(pair);
+        main.push_back({names[pair][0], {-out, down, 0}, angle, GunKind::Plain});
+        main.push_back({names[pair][1], {out, down, 0}, -angle, GunKind::Plain});
+        ++pair;
+    }
+    return main;
+}
+
 const ShipLook& LookOf(int index) {
-    using ship_tuning::extraGunAngle;
     static const std::vector<ShipLook> looks{
         {"Ship Dart",
          false,
-         {{"Gun", {0, 0.36f, 0}, 0, GunKind::Plain},
-          {"Gun Left", {-0.26f, 0.05f, 0}, extraGunAngle, GunKind::Plain},
-          {"Gun Right", {0.26f, 0.05f, 0}, -extraGunAngle, GunKind::Plain}},
+         Guns({{"Gun", {0, 0.36f, 0}, 0, GunKind::Plain}}, 0.26f, 0.05f),
          {0.45f, 1.0f, 0.95f, 1},
          {0.55f, 1.0f, 0.95f, 0.9f},
          {0.8f, 1.0f, 0.98f, 1},
          {0.35f, 0.95f, 0.9f, 1}},
         {"Ship Twin",
          true,
-         {{"Gun Left Main", {-0.17f, 0.34f, 0}, 0, GunKind::Plain},
-          {"Gun Right Main", {0.17f, 0.34f, 0}, 0, GunKind::Plain},
-          {"Gun Left", {-0.3f, 0.0f, 0}, extraGunAngle, GunKind::Plain},
-          {"Gun Right", {0.3f, 0.0f, 0}, -extraGunAngle, GunKind::Plain}},
+         Guns({{"Gun Left Main", {-ship_tuning::twinGunSpread, 0.2f, 0}, 0, GunKind::Plain},
+               {"Gun Right Main", {ship_tuning::twinGunSpread, 0.2f, 0}, 0, GunKind::Plain}},
+              0.3f, 0.0f),
          {1.0f, 0.72f, 0.3f, 1},
          {1.0f, 0.8f, 0.35f, 0.9f},
          {1.0f, 0.92f, 0.7f, 1},
          {1.0f, 0.62f, 0.22f, 1}},
         {"Ship Orb",
          false,
-         {{"Gun", {0, 0.36f, 0}, 0, GunKind::PingPong},
-          {"Gun Left", {-0.24f, -0.05f, 0}, extraGunAngle, GunKind::Plain},
-          {"Gun Right", {0.24f, -0.05f, 0}, -extraGunAngle, GunKind::Plain}},
+         Guns({{"Gun", {0, 0.36f, 0}, 0, GunKind::PingPong}}, 0.24f, -0.05f),
          {0.9f, 0.6f, 1.0f, 1},
          {0.85f, 0.6f, 1.0f, 0.9f},
          {0.95f, 0.85f, 1.0f, 1},

@@ -21,7 +21,7 @@ inline constexpr platform::Vec3 shipStartPosition{0, -2.2f, 0};
 inline constexpr float movementSpeed = 12;
 // The hull's drawn size, and the ship's sensor box (a little inside the hull's outline).
 inline constexpr float hullSize = 0.75f;
-inline constexpr platform::Vec2 shipBodySize{0.5f, 0.6f};
+inline constexpr platform::Vec2 shipBodySize{0.45f, 0.4f};
 
 // Every gun: GunController::fireRate (replaced by the ship's rate), startSpeed, startLifetime (replaced
 // once the view has widened) and maxDeltaSoundTime.
@@ -29,8 +29,14 @@ inline constexpr float fireRate = 1;
 inline constexpr float startSpeed = 9;
 inline constexpr float startLifetime = 0.6f;  // about from the gun to the top of the opening view
 inline constexpr float maxDeltaSoundTime = 0.1f;
-// The extra guns point this many degrees outwards from straight up.
-inline constexpr float extraGunAngle = 15;
+// The extra guns, in pairs mirrored left and right: pair k points extraGunAngles[k] degrees outwards
+// from straight up, and sits extraGunStep further out along the wings than the pair before.
+inline constexpr float extraGunAngles[] = {5, 10, 15, 20, 25};
+inline constexpr float extraGunStep = 0.05f;
+// Ship 1's main guns sit this far left and right of its centre, a little more than half a block's width
+// of the full field: each fires up a lane of its own, so the ship works two neighbouring columns at
+// once, and its centre, which passes through the gap, sits between them.
+inline constexpr float twinGunSpread = 0.47f;
 // PingPongGunController::left / right of ship 2.
 inline constexpr platform::Vec3 pingPongLeft{-0.12f, 0, 0};
 inline constexpr platform::Vec3 pingPongRight{0.12f, 0, 0};
