@@ -57,7 +57,8 @@ static int Run(int argc, char** argv) {
         ->type_name("FILE");
     bool bot = false;
     app.add_flag("--bot", bot,
-                 "Let a simple bot play: it steers under the nearest row's gap or weakest block");
+                 "Let a simple bot play: it steers under a column it can open through the next row in "
+                 "time and fetches passing power-ups");
     headless::SeriesOptions series;
     std::string balancePath;
     int ship = -1;
