@@ -16,8 +16,8 @@
 #include "scene/game_scene.h"
 
 // Many games in a row, the bot playing them all; writes the balance report when asked to.
-static int RunSeries(headless::Options options, headless::SeriesOptions series, int ship, bool secondsGiven,
-                     const std::string& balancePath, bool json) {
+static int RunSeries(const headless::Options& options, headless::SeriesOptions series, int ship,
+                     bool secondsGiven, const std::string& balancePath, bool json) {
     if (ship >= 0) series.ship = ship;
     if (secondsGiven) series.maxGameSeconds = options.seconds;
     std::vector<headless::GameResult> results;

@@ -56,8 +56,9 @@ TEST_F(PowerUpTest, EachDrawShowsOrHidesThePickupWithARandomPlaceAndPowerAndItsI
 }
 
 TEST_F(PowerUpTest, SpawnerStandsAtTheLeftEdgeAndResetsOnlyBelowMinusFour) {
-    Build({-4.5f});  // the spawner starts at -3.5
+    Build({-4.5f});
     PowerupMaker& spawner = *spawners[0];
+    spawner.transform().localPosition.y = -3.5f;  // wherever the scene puts it above its row
     spawner.Setup(*gm);
     const float left = gm->ScreenSizeInWorldCoords().LeftScreenMargin().x;
     Transform& t = spawner.transform();
@@ -110,7 +111,8 @@ TEST_F(PowerUpTest, TakingAPickupQueuesItsPowerLeavesAWaveAndPlaysTheSound) {
 }
 
 TEST_F(PowerUpTest, TakenPickupStaysHiddenUntilItsSpawnerResets) {
-    Build({-0.5f});  // the spawner starts at 0.5
+    Build({-0.5f});
+    spawners[0]->transform().localPosition.y = 0.5f;
     PowerUp& pickup = SetUpShowing();
     ShipOnto(pickup);
     Step(2);
