@@ -63,12 +63,12 @@ body { margin: 0; background: #14162b; color: #eef0ff; font: 18px/1.4 system-ui,
 main { max-width: 34rem; margin: 0 auto; padding: 1.2rem 0.8rem 2rem; }
 h1 { font-size: 1.6rem; margin: 0.2rem 0 1rem; text-align: center; letter-spacing: 0.02em; }
 ol { list-style: none; margin: 0; padding: 0; }
-li { display: flex; align-items: center; gap: 0.7rem; padding: 0.55rem 0.8rem; margin: 0.3rem 0;
-     background: #22264a; border-radius: 0.6rem; }
+li { display: flex; flex-wrap: wrap; align-items: center; gap: 0.3rem 0.7rem; padding: 0.55rem 0.8rem;
+     margin: 0.3rem 0; background: #22264a; border-radius: 0.6rem; }
 .rank { flex: 0 0 2.2rem; height: 2.2rem; border-radius: 50%; display: flex; align-items: center;
         justify-content: center; font-weight: 700; background: #333866; }
-.name { flex: 1 1 auto; overflow-wrap: anywhere; }
-.value { font-weight: 700; font-variant-numeric: tabular-nums; white-space: nowrap; }
+.name { flex: 1 1 9rem; min-width: 0; overflow-wrap: anywhere; }
+.value { margin-left: auto; font-weight: 700; font-variant-numeric: tabular-nums; white-space: nowrap; }
 li.gold .rank { background: #f2c230; color: #2a2000; }
 li.silver .rank { background: #c9ced8; color: #1e2230; }
 li.bronze .rank { background: #cd7f45; color: #2a1200; }
