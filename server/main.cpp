@@ -58,10 +58,10 @@ int Run(int argc, char** argv) {
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
     cli.add_option("--idle-timeout", idleSeconds, "Seconds a connection may wait between requests")
-        ->check(CLI::PositiveNumber)
+        ->check(CLI::Range(0.001, 86400.0))  // a day at most: the milliseconds stay in range
         ->capture_default_str();
     cli.add_option("--request-timeout", requestSeconds, "Seconds to receive a request or send an answer")
-        ->check(CLI::PositiveNumber)
+        ->check(CLI::Range(0.001, 86400.0))  // a day at most: the milliseconds stay in range
         ->capture_default_str();
     cli.add_option("--redis-prefix", storeOptions.keyPrefix, "Prefix of the Redis keys")
         ->capture_default_str();
