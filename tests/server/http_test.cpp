@@ -332,3 +332,39 @@ TEST_F(ServerLimits, TheAccessLogHasALinePerRequestAndNeverTheSecret) {
     for (char ch : log) lines += ch == '\n';
     EXPECT_EQ(lines, 5) << log;
 }
+
+// A store that refuses writes while told to, as a full disk or a Redis gone away would.
+class FlakyStore : public ScoreStore {
+  public:
+    FlakyStore(std::unique_ptr<ScoreStore> inner, std::shared_ptr<std::atomic<bool>> failing)
+        : inner(std::move(inner)), failing(std::move(failing)) {}
+    std::vector<RankedScore> LoadTop(size_t n) override { return inner->LoadTop(n); }
+    void Apply(const std::vector<Score>& writes, std::vector<WriteOutcome>& outcomes) override {
+        if (*failing) throw StoreError("refused for the test");
+        inner->Apply(writes, outcomes);
+    }
+    bool Shared() const override { return false; }
+    std::string Describe() const override { return "flaky"; }
+
+  private:
+    std::unique_ptr<ScoreStore> inner;
+    std::shared_ptr<std::atomic<bool>> failing;
+};
+
+TEST(ServerStore, AWriteTheStoreRefusedIsNeverAcknowledged) {
+    TempFolder folder;
+    auto failing = std::make_shared<std::atomic<bool>>(true);
+    RunningServer server(std::make_unique<FlakyStore>(OpenStore("sqlite:" + folder / "scores.db"), failing));
+    TestConnection c(server.port);
+    auto refused = c.Exchange(PostScore(Score{Guid(1), "Ann", 10}));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 503);
+    EXPECT_EQ(refused->body.find("scores"), std::string::npos);  // no list with a refusal
+    EXPECT_EQ(c.Exchange(GetList())->body, R"({"scores":[]})");
+
+    *failing = false;  // the store is back: the same entry goes in
+    auto stored = c.Exchange(PostScore(Score{Guid(1), "Ann", 10}));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->status, 200);
+    EXPECT_EQ(stored->body, R"({"scores":[{"id":")" + Guid(1) + R"(","name":"Ann","value":10.0}]})");
+}
