@@ -287,6 +287,21 @@ void SceneDrawer::DrawRect(SDL_Texture* texture, Vec3 centre, float x0, float x1
                            float degrees, Color color, const Mapping& m) {
     SDL_Color tint = ToSdl(color);
     if (tint.a == 0) return;
+    if (degrees == 0 && m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy < 0) {
+        // Upright and unmirrored: a plain copy, which the software renderer blits many times faster
+        // than it fills two triangles.
+        SDL_FRect rect{m.xx * (centre.x + x0) + m.x0, m.yy * (centre.y + y1) + m.y0, m.xx * (x1 - x0),
+                       -m.yy * (y1 - y0)};
+        if (!texture) {
+            SDL_SetRenderDrawColor(renderer, tint.r, tint.g, tint.b, tint.a);
+            SDL_RenderFillRectF(renderer, &rect);
+            return;
+        }
+        SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(texture, tint.a);
+        SDL_RenderCopyF(renderer, texture, nullptr, &rect);
+        return;
+    }
     float c = 1, s = 0;
     if (degrees != 0) {
         c = std::cos(degrees * kDegToRad);

@@ -89,8 +89,12 @@ App::App(const WindowConfig& config) {
         noDisplay = true;
         return;
     }
-    if (config.softwareRenderer)
+    if (config.softwareRenderer) {
         SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
+        // Present the software renderer's picture straight to the window (X11 shared memory), not as
+        // a texture of a GL renderer: under Xvfb that second renderer costs more than the drawing.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");  // all drawing goes through SDL, so its batches are safe
     int width = std::max(config.width, 1), height = std::max(config.height, 1);
@@ -105,7 +109,8 @@ App::App(const WindowConfig& config) {
         return;
     }
     SDL_SetWindowMinimumSize(window, kViewAspectWidth * 10, kViewAspectHeight * 10);
-    Uint32 flags = config.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    // The software renderer can only imitate a vsync with a coarse sleep; the frame loop paces it.
+    Uint32 flags = config.vsync && !config.softwareRenderer ? SDL_RENDERER_PRESENTVSYNC : 0;
     renderer = SDL_CreateRenderer(window, -1, flags);
     if (!renderer) {
         Log::Warning(std::string("No renderer of the usual kind (") + SDL_GetError() +
@@ -118,6 +123,8 @@ App::App(const WindowConfig& config) {
         Log::Error(error);
         return;
     }
+    // The software renderer says it has a vsync whatever it was asked; it never waits for a display.
+    vsyncAsked = (flags & SDL_RENDERER_PRESENTVSYNC) && RendererName() != "software";
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     IMG_Init(IMG_INIT_PNG);
     drawer = std::make_unique<SceneDrawer>(renderer);
@@ -332,7 +339,12 @@ int App::Run(Scene& scene, const RunConfig& config) {
     ResetStats();
     const bool fixedSteps = config.frames > 0;
     const double rate = config.maxFramesPerSecond > 0 ? config.maxFramesPerSecond : DisplayRate();
-    const auto period = static_cast<Uint64>(static_cast<double>(SDL_GetPerformanceFrequency()) / rate);
+    // With a vsync that works, presenting waits for the display, and the clock must never hold a frame
+    // back past the moment the display would take it: it paces a little faster, so the display leads.
+    // When the vsync does not wait, that is the pace (2 % over the refresh rate).
+    const double lead = vsyncAsked ? 1.02 : 1.0;
+    const auto period =
+        static_cast<Uint64>(static_cast<double>(SDL_GetPerformanceFrequency()) / (rate * lead));
     const Uint64 start = SDL_GetPerformanceCounter();
     Uint64 last = start, nextFrameAt = start;
     while (HandleEvents()) {
@@ -371,12 +383,11 @@ int App::Run(Scene& scene, const RunConfig& config) {
         stats.seconds = Seconds(start, presented);
         if (quitting) break;
         if (fixedSteps) continue;
-        // The clock paces the frames. When the present waited for the display (a vsync that works), the
-        // display leads and the next frame starts at once; after a long stall the pace starts afresh
-        // rather than rushing to catch up.
+        // The clock paces the frames: each may start one period after the one before. A frame that
+        // comes late (a present that waited for the display, a stall) lets the next start at once, and
+        // the pace goes on from there rather than rushing to catch up.
         nextFrameAt += period;
-        if (Seconds(presentStart, presented) * 4 > Seconds(0, period) || presented > nextFrameAt + period)
-            nextFrameAt = presented;
+        if (presented > nextFrameAt) nextFrameAt = presented;  // late: start at once, and no rush after
         WaitUntil(nextFrameAt);
     }
     onEscape = nullptr;

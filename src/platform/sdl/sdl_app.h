@@ -156,6 +156,7 @@ class App {
     ViewRect view;
     float pointScale = 1;  // output pixels per window coordinate (HiDPI)
     bool noDisplay = false;
+    bool vsyncAsked = false;  // a renderer that may wait for the display when presenting
     bool videoStarted = false;
     bool quitRequested = false;
     bool mouseHeld = false;
