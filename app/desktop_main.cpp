@@ -111,6 +111,20 @@ static int Run(int argc, char** argv) {
     cli.add_option("--max-fps", maxFps, "Frames per second at most (default: the display's refresh rate)")
         ->check(cli_support::NumberIn(10, 1000, "a number of frames per second"))
         ->type_name("N");
+    std::string windowSize;
+    cli.add_option("--window", windowSize,
+                   "Size of the first window, e.g. 1080x1920 (default 540x960, made to fit)")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                int w = 0, h = 0;
+                char x = 0, extra = 0;
+                if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) == 3 &&
+                    (x == 'x' || x == 'X') && w >= 90 && h >= 160 && w <= 8192 && h <= 8192)
+                    return "";
+                return "give a size such as 540x960 (from 90x160 to 8192x8192), not \"" + text + "\"";
+            },
+            ""))
+        ->type_name("WxH");
     cli.add_flag("--software", software, "Draw with SDL's software renderer");
     cli.add_flag("--offscreen", offscreen,
                  "Run without a display, drawing into a window nobody sees (with --frames or --quit-after)");
@@ -152,8 +166,12 @@ static int Run(int argc, char** argv) {
     if (!dataDir.empty()) platform::Storage::SetDataDir(dataDir);
     platform::Random::Seed(*seedOption ? seed : std::random_device{}());
 
+    int windowWidth = 540, windowHeight = 960;
+    if (!windowSize.empty()) std::sscanf(windowSize.c_str(), "%d%*c%d", &windowWidth, &windowHeight);
     platform::sdl::App app({.title = settings::ProductName(),
-                            .fitToDisplay = !offscreen,
+                            .width = windowWidth,
+                            .height = windowHeight,
+                            .fitToDisplay = !offscreen && windowSize.empty(),
                             .offscreen = offscreen,
                             .softwareRenderer = software || offscreen});
     if (app.NoDisplay()) {

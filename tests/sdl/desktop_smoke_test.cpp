@@ -130,6 +130,7 @@ TEST(ExecutablesTest, BadOptionsGetOnePlainLineAndStatus2) {
         {kDesktop + " --seed ten", "--seed: give a whole number"},
         {kDesktop + " --frames 0", "--frames: give a number of frames from 1"},
         {kDesktop + " --max-fps fast", "--max-fps: give a number of frames per second"},
+        {kDesktop + " --window 100", "--window: give a size such as 540x960"},
         {kDesktop + " --no-such-option", "not expected: --no-such-option"},
         {kDesktop + " --pointer-script " + dir, "is a folder"},
         {kDesktop + " --pointer-script " + dir + "/empty.txt", "has no steps"},
