@@ -33,7 +33,10 @@ class Routine {
   public:
     struct promise_type {
         long resumeFrame = 0;   // resume on the first frame with this index or later...
-        double resumeTime = 0;  // ...and once the game clock has reached this time
+        double resumeTime = 0;  // ...and once the game clock has reached this time...
+        // ...and, when set, once readyCheck(readyArg) is true (asked once a frame; see WaitUntilReady)
+        bool (*readyCheck)(const void*) = nullptr;
+        const void* readyArg = nullptr;
         Routine get_return_object() { return Routine{Handle::from_promise(*this)}; }
         coro::suspend_never initial_suspend() noexcept { return {}; }
         coro::suspend_always final_suspend() noexcept { return {}; }
@@ -83,6 +86,7 @@ struct NextFrame {
     void await_suspend(Routine::Handle h) const noexcept {
         h.promise().resumeFrame = detail::CurrentFrame() + 1;
         h.promise().resumeTime = 0;
+        h.promise().readyCheck = nullptr;
     }
     void await_resume() const noexcept {}
 };
@@ -94,8 +98,19 @@ struct WaitSeconds {
     void await_suspend(Routine::Handle h) const noexcept {
         h.promise().resumeFrame = detail::CurrentFrame() + 1;
         h.promise().resumeTime = detail::CurrentTime() + static_cast<double>(seconds);
+        h.promise().readyCheck = nullptr;
     }
     void await_resume() const noexcept {}
 };
+
+// For the awaiters of things that complete across frames (an HTTP request): suspends h until
+// ready(arg) gives true, asked once a frame from the next frame on, when routines are resumed. arg
+// must stay valid while h waits (an awaiter passes itself: it lives in the coroutine frame).
+inline void WaitUntilReady(Routine::Handle h, bool (*ready)(const void*), const void* arg) noexcept {
+    h.promise().resumeFrame = detail::CurrentFrame() + 1;
+    h.promise().resumeTime = 0;
+    h.promise().readyCheck = ready;
+    h.promise().readyArg = arg;
+}
 
 }  // namespace platform

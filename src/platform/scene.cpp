@@ -325,6 +325,8 @@ void Scene::ResumeRoutines() {
         if (!h || routines[i].cancelled) continue;
         auto& promise = h.promise();
         if (frame < promise.resumeFrame || now < promise.resumeTime) continue;
+        if (promise.readyCheck && !promise.readyCheck(promise.readyArg)) continue;
+        promise.readyCheck = nullptr;
         runningRoutine = h;
         h.resume();
         runningRoutine = {};
