@@ -23,7 +23,8 @@ TEST(UtcClockTest, SystemClockGivesUnixTimeInTicksFromTheYearOne) {
     EXPECT_EQ(int64_t{946'684'800} * kTicksPerSecond + kUnixEpochTicks, k2000);
     const int64_t before = static_cast<int64_t>(std::time(nullptr)) * kTicksPerSecond + kUnixEpochTicks;
     const int64_t now = UtcClock::UtcNowTicks();
-    const int64_t after = static_cast<int64_t>(std::time(nullptr) + 1) * kTicksPerSecond + kUnixEpochTicks;
+    // std::time may read a coarse clock a few milliseconds behind the fine one, so allow a second more.
+    const int64_t after = static_cast<int64_t>(std::time(nullptr) + 2) * kTicksPerSecond + kUnixEpochTicks;
     EXPECT_GE(now, before);
     EXPECT_LE(now, after);
 }
