@@ -22,6 +22,7 @@
 
 #include "form.h"
 #include "http_server.h"
+#include "static_files.h"
 
 namespace scores {
 
@@ -164,7 +165,9 @@ struct Answer {
     std::string_view body;
     std::shared_ptr<const Snapshot> list;
     std::string_view whole;  // the whole HTTP/1.1 answer, when it is one rendered with the list
+    std::shared_ptr<const std::string> file;  // a static file's bytes, kept while they are sent
     std::string owned;
+    bool gzip = false;  // the body is gzip-compressed (Content-Encoding)
     bool allowGetPost = false;
     bool close = false;
 };
@@ -188,10 +191,12 @@ Answer Json(std::shared_ptr<const Snapshot> list) {
 }  // namespace
 
 struct ScoreServer::Impl {
-    Impl(ServerOptions options, StoreWorker& store) : options(std::move(options)), store(store) {}
+    Impl(ServerOptions options, StoreWorker& store)
+        : options(std::move(options)), store(store), files(this->options.webRoot) {}
 
     ServerOptions options;
     StoreWorker& store;
+    StaticFiles files;
     int logFd = -1;
     bool ownLogFd = false;
     std::vector<std::unique_ptr<Worker>> workers;
@@ -413,6 +418,9 @@ asio::awaitable<void> ScoreServer::Impl::Session(Worker& w, tcp::socket socket) 
             if (answer.allowGetPost) response.set(http::field::allow, "GET, POST");
             if (answer.contentType.starts_with("application/json"))
                 response.set(http::field::cache_control, "no-store");
+            if (answer.file) response.set(http::field::cache_control, "no-cache");
+            if (answer.gzip) response.set(http::field::content_encoding, "gzip");
+            if (answer.file) response.set(http::field::vary, "Accept-Encoding");
             response.body() = {answer.body.data(), answer.body.size()};
             response.prepare_payload();
             response.keep_alive(keepAlive);
@@ -446,7 +454,9 @@ asio::awaitable<Answer> ScoreServer::Impl::Handle(Worker& w, http::request<http:
     target = target.substr(0, target.find('?'));
     const auto method = request.method();
 
-    if (target == "/" || target == "/index.html") {
+    const bool hallOfFame =
+        target == "/hall-of-fame" || (!files.Enabled() && (target == "/" || target == "/index.html"));
+    if (hallOfFame) {
         if (method != http::verb::get) {
             Answer a = Text(http::status::method_not_allowed, "only GET here");
             co_return a;
@@ -458,7 +468,18 @@ asio::awaitable<Answer> ScoreServer::Impl::Handle(Worker& w, http::request<http:
         a.list = w.list;
         co_return a;
     }
-    if (target != "/score.php") co_return Text(http::status::not_found, "not found");
+    if (target != "/score.php") {
+        if (!files.Enabled()) co_return Text(http::status::not_found, "not found");
+        auto file = files.Find(target, AcceptsGzip(request[http::field::accept_encoding]));
+        if (!file) co_return Text(http::status::not_found, "not found");
+        if (method != http::verb::get) co_return Text(http::status::method_not_allowed, "only GET here");
+        Answer a;
+        a.contentType = file->contentType;
+        a.body = *file->bytes;
+        a.file = std::move(file->bytes);
+        a.gzip = file->gzip;
+        co_return a;
+    }
     if (method != http::verb::get && method != http::verb::post) {
         Answer a = Text(http::status::method_not_allowed, "GET or POST");
         a.allowGetPost = true;

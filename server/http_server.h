@@ -1,7 +1,9 @@
 // The HTTP side of the score server: one io_context per thread, a coroutine per connection.
 //   GET  /score.php  the ranked list as JSON (needs the Authorization header)
 //   POST /score.php  records the form field "data" (the JSON of one Score), answers the list
-//   GET  /           the public hall-of-fame page
+//   GET  /           the public hall-of-fame page, or with a web folder the browser game's page
+//   GET  /hall-of-fame  the public hall-of-fame page
+//   GET  /FILE       with a web folder: the browser game's files (static_files.h)
 #pragma once
 
 #include <chrono>
@@ -25,6 +27,7 @@ struct ServerOptions {
     std::chrono::milliseconds requestTimeout{10'000};  // to receive one request, or send one answer
     std::chrono::milliseconds shutdownGrace{5'000};    // answers in flight at Stop get this long
     std::string accessLog = "-";                       // "-" standard output, "off", or a file to append to
+    std::string webRoot;  // the browser game's folder, served at / (empty: the hall of fame is at /)
 };
 
 class ScoreServer {

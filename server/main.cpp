@@ -69,6 +69,11 @@ int Run(int argc, char** argv) {
                    "normal: an acknowledged entry survives a crash of the server; full: of the machine too")
         ->check(CLI::IsMember({"normal", "full"}))
         ->capture_default_str();
+    cli.add_option(
+           "--web-root", options.webRoot,
+           "Serve the browser game's files from this folder at / (the hall of fame moves to /hall-of-fame)")
+        ->check(CLI::ExistingDirectory)
+        ->type_name("DIR");
     cli.add_option("--port-file", portFile, "Write the port listened on to this file once listening");
     cli.footer(
         "The Authorization value is the setting BLOCKFALL_SCORE_AUTH (the same one the game sends); set it "

@@ -52,8 +52,13 @@ function(add_blockfall_web_targets)
     "-sEXPORTED_RUNTIME_METHODS=['FS']"
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${library_funcs}"
     "--preload-file=${BLOCKFALL_WEB_FONT_SOURCE}@${BLOCKFALL_FONT}")
-  set_property(TARGET blockfall-web APPEND PROPERTY LINK_DEPENDS "${BLOCKFALL_WEB_FONT_SOURCE}")
+  set_property(TARGET blockfall-web APPEND PROPERTY LINK_DEPENDS "${BLOCKFALL_WEB_FONT_SOURCE}"
+    "${CMAKE_SOURCE_DIR}/web/index.html")
+  # The page, and gzip twins of every file for servers that send them to browsers taking gzip.
+  find_program(GZIP gzip REQUIRED)
   add_custom_command(TARGET blockfall-web POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/web/index.html
-            "${BLOCKFALL_WEB_OUT}/index.html")
+            "${BLOCKFALL_WEB_OUT}/index.html"
+    COMMAND ${GZIP} -9 -k -f -n index.html blockfall.js blockfall.wasm blockfall.data
+    WORKING_DIRECTORY "${BLOCKFALL_WEB_OUT}")
 endfunction()

@@ -82,6 +82,35 @@ function serveFolder(folder, gzip = false, port = 0) {
   });
 }
 
+// Runs the score server (its executable) on a free loopback port with a fresh SQLite store, serving
+// webDir beside /score.php; resolves to { url, close }.
+async function startScoreServer(exe, webDir) {
+  const { spawn } = require('child_process');
+  const os = require('os');
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'blockfall-web-'));
+  const portFile = path.join(folder, 'port');
+  const child = spawn(exe, ['--port', '0', '--web-root', webDir, '--store', `sqlite:${path.join(folder, 'scores.db')}`,
+    '--access-log', 'off', '--port-file', portFile], { stdio: ['ignore', 'inherit', 'inherit'] });
+  let exited = null;
+  child.on('exit', (code) => { exited = code; });
+  const deadline = Date.now() + 10000;
+  while (!fs.existsSync(portFile)) {
+    if (exited !== null) throw new Error(`the score server ended at start (status ${exited})`);
+    if (Date.now() > deadline) { child.kill(); throw new Error('the score server did not start'); }
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  const port = fs.readFileSync(portFile, 'utf8').trim();
+  return {
+    url: `http://127.0.0.1:${port}/`,
+    close: () => new Promise((done) => {
+      const finish = () => { fs.rmSync(folder, { recursive: true, force: true }); done(); };
+      if (exited !== null) return finish();
+      child.once('exit', finish);
+      child.kill('SIGTERM');
+    }),
+  };
+}
+
 // Waits for the game's first drawn frame; resolves to its time in ms after navigation began.
 async function waitFirstFrame(page, timeout = 30000) {
   await page.waitForFunction(() => window.blockfallFirstFrameMs !== undefined, null, { timeout });
@@ -167,5 +196,5 @@ function changedShare(a, b, box = { x0: 0, y0: 0, x1: 1, y1: 1 }) {
   return changed / Math.max(1, (x1 - x0) * (y1 - y0));
 }
 
-module.exports = { CHROMIUM, PHONE, SKIP, loadPlaywright, launch, phonePage, serveFolder, waitFirstFrame,
+module.exports = { CHROMIUM, PHONE, SKIP, loadPlaywright, launch, phonePage, serveFolder, startScoreServer, waitFirstFrame,
   frameCount, Finger, decodePng, changedShare };

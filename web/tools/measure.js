@@ -1,7 +1,7 @@
 // Size and speed of the browser build, in headless chromium on this machine:
-//   node measure.js WEB_DIR [--runs N] [--play-seconds S]
+//   node measure.js WEB_DIR [--runs N] [--play-seconds S] [--server SCORE_SERVER_EXE]
 // Prints the files' sizes raw and gzip-compressed, the bytes the browser received for the page served
-// compressed, the time from navigation to the first drawn frame (median of fresh browsers), and the
+// compressed (by the score server from the gzip twins, or by a small server of this script), the time from navigation to the first drawn frame (median of fresh browsers), and the
 // frame rate while a game is played by a held, moving touch, at a phone's 3x pixels and at 1x.
 'use strict';
 
@@ -81,11 +81,12 @@ async function main() {
   }
   console.log(`${'total'.padEnd(16)} ${kb(raw).padStart(9)} ${kb(packed).padStart(9)}  (goal: at most 3 MB compressed)`);
 
-  const server = await b.serveFolder(webDir, true);
+  const i = process.argv.indexOf('--server');
+  const server = i > 0 ? await b.startScoreServer(process.argv[i + 1], webDir) : await b.serveFolder(webDir, true);
   try {
     const loads = [];
     for (let i = 0; i < runs; i++) loads.push(await firstFrameRun(server.url));
-    console.log(`received by the browser (served gzip): ${kb(loads[0].received)}`);
+    console.log(`received by the browser (served gzip, ${i > 0 ? 'score server' : 'test server'}): ${kb(loads[0].received)}`);
     console.log(`first frame (ms after navigation, ${runs} fresh browsers): ` +
       `${loads.map((l) => Math.round(l.firstFrame)).join(', ')}; median ${Math.round(median(loads.map((l) => l.firstFrame)))}` +
       ' (goal: at most 2000)');

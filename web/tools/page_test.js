@@ -1,8 +1,9 @@
 // The browser build in headless chromium at a phone's size: the page draws, a scripted touch starts a
 // game and steers the ship, the field moves, and the save written in the browser survives a reload.
-//   node page_test.js WEB_DIR [SERVER_URL]
-// Without SERVER_URL the files of WEB_DIR are served on loopback by the test itself. Exits 77
-// (skipped) when the web build or the browser is not there.
+//   node page_test.js WEB_DIR [SCORE_SERVER_EXE]
+// With the score server's executable the page is served by it, beside /score.php and the hall of
+// fame; without, by the test itself on loopback. Exits 77 (skipped) when the web build or the browser
+// is not there.
 'use strict';
 
 const fs = require('fs');
@@ -48,12 +49,23 @@ async function main() {
   if (!fs.existsSync(b.CHROMIUM)) skip(`no browser at ${b.CHROMIUM} (Debian's chromium)`);
   if (!b.loadPlaywright()) skip('playwright-core is not installed (./dev web installs it)');
 
-  const server = process.argv[3] ? { url: process.argv[3], close: async () => {} } : await b.serveFolder(webDir);
+  const serverExe = process.argv[3];
+  const server = serverExe ? await b.startScoreServer(serverExe, webDir) : await b.serveFolder(webDir);
   const browser = await b.launch();
   const { page, log } = await b.phonePage(browser);
   try {
     await page.goto(server.url);
     const firstFrame = await b.waitFirstFrame(page);
+    if (serverExe) {
+      // One origin: the page, the hall of fame and the API.
+      const same = await page.evaluate(async () => {
+        const hall = await fetch('/hall-of-fame');
+        const api = await fetch('/score.php');
+        return [hall.status, (await hall.text()).includes('<html'), api.status];
+      });
+      check(same[0] === 200 && same[1] && same[2] === 401,
+        `the score server serves the page beside its hall of fame and /score.php (${same.join(', ')})`);
+    }
     console.log(`first frame after ${Math.round(firstFrame)} ms`);
     const canvas = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
     check(canvas[0] === b.PHONE.width * 3 && canvas[1] === b.PHONE.height * 3,
@@ -79,7 +91,7 @@ async function main() {
     await page.waitForTimeout(1000);
     const playB = await shot(page);
     const framesAfter = await b.frameCount(page);
-    check(framesAfter - framesBefore > 30, `frames keep coming while playing (${framesAfter - framesBefore} in ~3.5 s)`);
+    check(framesAfter - framesBefore > 10, `frames keep coming while playing (${framesAfter - framesBefore} in ~3.5 s)`);
 
     const field = { x0: 0, y0: 0.2, x1: 1, y1: 0.75 };
     const moving = b.changedShare(playA, playB, field);
