@@ -84,13 +84,15 @@ function serveFolder(folder, gzip = false, port = 0) {
 
 // Runs the score server (its executable) on a free loopback port with a fresh SQLite store, serving
 // webDir beside /score.php; resolves to { url, close }.
-async function startScoreServer(exe, webDir) {
+// With secret, the server takes it as its authorization value (BLOCKFALL_SCORE_AUTH) for this run.
+async function startScoreServer(exe, webDir, secret) {
   const { spawn } = require('child_process');
   const os = require('os');
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'blockfall-web-'));
   const portFile = path.join(folder, 'port');
   const child = spawn(exe, ['--port', '0', '--web-root', webDir, '--store', `sqlite:${path.join(folder, 'scores.db')}`,
-    '--access-log', 'off', '--port-file', portFile], { stdio: ['ignore', 'inherit', 'inherit'] });
+    '--access-log', 'off', '--port-file', portFile], { stdio: ['ignore', 'inherit', 'inherit'],
+    env: secret ? { ...process.env, BLOCKFALL_SCORE_AUTH: secret } : process.env });
   let exited = null;
   child.on('exit', (code) => { exited = code; });
   const deadline = Date.now() + 10000;
