@@ -15,7 +15,7 @@ prefix=$cache/prefix
 src=$cache/src
 apt_dir=$cache/apt
 mkdir -p "$prefix" "$src" "$apt_dir"
-jobs=$(nproc)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 # Emscripten's cache must be the local, frozen one shipped by Debian: nothing is built into it or
 # fetched for it.
