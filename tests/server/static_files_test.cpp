@@ -32,7 +32,7 @@ class StaticFilesTest : public ::testing::Test {
         std::filesystem::create_symlink(folder / "secret.txt", folder / "web/link.txt");
         ServerOptions options = RunningServer::Options();
         options.webRoot = folder / "web";
-        server = std::make_unique<RunningServer>(OpenStore("sqlite:" + folder / "scores.db", ""), options);
+        server = std::make_unique<RunningServer>(OpenStore("sqlite:" + folder / "scores.db"), options);
     }
     HttpReply Get(const std::string& target, const std::string& acceptEncoding = "") {
         TestConnection c(server->port);
