@@ -96,7 +96,7 @@ bool AcceptsGzip(std::string_view value) {
     return gzip ? *gzip : any.value_or(false);
 }
 
-StaticFiles::StaticFiles(std::string folder) {
+StaticFiles::StaticFiles(const std::string& folder) {
     if (folder.empty()) return;
     std::error_code ec;
     const fs::path real = fs::canonical(folder, ec);

@@ -23,7 +23,7 @@ struct StaticFile {
 class StaticFiles {
   public:
     // root: the folder served at "/" ("/" itself is its index.html). Empty: nothing is served.
-    explicit StaticFiles(std::string root);
+    explicit StaticFiles(const std::string& root);
 
     bool Enabled() const { return !root.empty(); }
     // The file for the path part of a request target (no query), or none.
