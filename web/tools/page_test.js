@@ -33,9 +33,12 @@ async function readSave(page) {
   }, SAVE_FILE);
 }
 
+// Waits until at least count copies to IndexedDB have finished and every save asked for is kept.
 async function waitFlushes(page, count) {
-  await page.waitForFunction((n) => Module.blockfallStorage && Module.blockfallStorage.flushes >= n &&
-    !Module.blockfallStorage.busy, count, { timeout: 10000 });
+  await page.waitForFunction((n) => {
+    const s = Module.blockfallStorage;
+    return s && s.flushes >= n && !s.busy && s.kept === s.asked;
+  }, count, { timeout: 10000 });
 }
 
 async function shot(page) {
@@ -105,7 +108,9 @@ async function main() {
     await finger.up();
 
     // Every save is flushed to IndexedDB: a reload reads the same record back, and the game does not
-    // write a new player id over it.
+    // write a new player id over it. The frames stop first, so that no save (the end of a game, an
+    // ad) comes between the reading and the reload.
+    await page.evaluate(() => Module.pauseMainLoop());
     await waitFlushes(page, 1);
     const beforeReload = await readSave(page);
     await page.reload();

@@ -6,9 +6,11 @@
 #include "platform/storage.h"
 
 // Copies the program's files to IndexedDB. One copy runs at a time; asks made meanwhile give one more
-// copy after it. Module.blockfallStorage.flushes counts the finished copies (the page's tests read it).
+// copy after it. Module.blockfallStorage counts the asks (asked) and the finished copies (flushes);
+// kept is the number of asks whose files are all in IndexedDB (the page's tests read them).
 EM_JS(void, blockfall_flush_storage, (), {
     var s = Module.blockfallStorage;
+    s.asked++;
     if (s.busy) {
         s.again = true;
         return;
@@ -16,12 +18,14 @@ EM_JS(void, blockfall_flush_storage, (), {
     s.busy = true;
     var run = function() {
         s.again = false;
+        var covers = s.asked;
         FS.syncfs(
             false, function(err) {
                 if (err) {
                     console.error("Could not keep the saves in the browser storage: " + err);
                 } else {
                     s.flushes++;
+                    s.kept = covers;
                 }
                 if (s.again) {
                     run();
@@ -36,7 +40,7 @@ EM_JS(void, blockfall_flush_storage, (), {
 // Mounts IndexedDB's copy at path and reads it in; then calls back blockfall_storage_ready(ok).
 EM_JS(void, blockfall_mount_storage, (const char* folder), {
     var path = UTF8ToString(folder);
-    Module.blockfallStorage = {busy : false, again : false, flushes : 0};
+    Module.blockfallStorage = {busy : false, again : false, asked : 0, kept : 0, flushes : 0};
     try {
         FS.mkdirTree(path);
         FS.mount(IDBFS, {}, path);
