@@ -103,11 +103,15 @@ void StoreWorker::Refresh() {
     lastRefresh = std::chrono::steady_clock::now();
     try {
         std::vector<RankedScore> list = store->LoadTop(ListLength);
+        if (refreshFailing) platform::Log::Info("the list is read back again");
+        refreshFailing = false;
         if (SameList(list, board.Entries())) return;
         board.Reset(std::move(list));
         Render();
     } catch (const StoreError& e) {
-        platform::Log::Error(std::string("cannot read the list back: ") + e.what());
+        // Once per outage, not twice a second while the store is away.
+        if (!refreshFailing) platform::Log::Error(std::string("cannot read the list back: ") + e.what());
+        refreshFailing = true;
     }
 }
 

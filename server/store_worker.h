@@ -83,6 +83,7 @@ class StoreWorker {
     Publisher publish;
     Leaderboard board;
     std::chrono::steady_clock::time_point lastRefresh;
+    bool refreshFailing = false;  // the last read-back failed (logged once until one succeeds)
 
     mutable std::mutex mutex;
     std::condition_variable wake;

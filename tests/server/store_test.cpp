@@ -1,12 +1,18 @@
 // Both stores keep one entry per id with its best value and rank alike; SQLite keeps its file to
-// itself, Redis is shared by servers that see each other's entries.
+// itself, Redis is shared by servers that see each other's entries and outlive it going away.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <thread>
 
+#include "platform/log.h"
 #include "server_fixture.h"
 #include "store_worker.h"
+
+extern char** environ;
 
 using namespace scores;
 
@@ -114,4 +120,80 @@ TEST(RedisStore, ServersSharingItSeeEachOthersEntriesWithinASecond) {
         if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_TRUE(seen);
+}
+
+namespace {
+// A Redis of the test's own, which it can take away and bring back.
+class RedisProcess {
+  public:
+    static constexpr const char* Program = "/usr/bin/redis-server";
+    explicit RedisProcess(int port) : port(port) {}
+    ~RedisProcess() { Kill(); }
+    bool Start() {
+        const std::string portText = std::to_string(port);
+        std::vector<std::string> args = {Program,  "--bind",     "127.0.0.1", "--port",
+                                         portText, "--save",     "",          "--appendonly",
+                                         "no",     "--loglevel", "warning"};
+        std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid, Program, nullptr, nullptr, argv.data(), environ) != 0) return false;
+        for (int i = 0; i < 200; ++i) {
+            if (TestConnection(static_cast<uint16_t>(port)).Connected()) return true;
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) return pid = -1, false;  // the port was taken
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    void Kill() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+
+    const int port;
+
+  private:
+    pid_t pid = -1;
+};
+}  // namespace
+
+TEST(RedisStore, AServerOutlivesItsRedisGoingAwayAndComingBack) {
+    if (::access(RedisProcess::Program, X_OK) != 0)
+        GTEST_SKIP() << "no redis-server (./dev test installs it)";
+    std::mt19937 rng(std::random_device{}());
+    std::unique_ptr<RedisProcess> redis;
+    for (int attempt = 0; attempt < 10 && !redis; ++attempt) {
+        redis = std::make_unique<RedisProcess>(20000 + static_cast<int>(rng() % 40000));
+        if (!redis->Start()) redis.reset();
+    }
+    ASSERT_TRUE(redis) << "redis-server did not start";
+    platform::CapturingLogSink log;
+    {
+        RunningServer server(OpenStore("redis://127.0.0.1:" + std::to_string(redis->port)));
+        TestConnection c(server.port);
+        ASSERT_EQ(c.Exchange(PostScore(Score{Guid(1), "Ann", 1}))->status, 200);
+
+        redis->Kill();
+        auto refused = c.Exchange(PostScore(Score{Guid(2), "Bob", 2}));
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 503);
+        // The list as last read is still served, however often it cannot be read back meanwhile.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+        auto list = c.Exchange(GetList());
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->status, 200);
+        EXPECT_NE(list->body.find("\"Ann\""), std::string::npos);
+
+        ASSERT_TRUE(redis->Start());  // a fresh, empty one on the same port
+        auto again = c.Exchange(PostScore(Score{Guid(3), "Cy", 3}));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->status, 200);
+        EXPECT_NE(again->body.find("\"Cy\""), std::string::npos);
+    }
+    EXPECT_EQ(log.Count(platform::LogLevel::Error, "cannot read the list back: ", true), 1);
+    EXPECT_EQ(log.Count(platform::LogLevel::Error, "writes refused: ", true), 1);
 }
