@@ -200,7 +200,6 @@ static int Run(int argc, char** argv) {
     app.SetOverlay(&houseAds);
     platform::Scene scene;       // declared after the devices, so it is gone before them
     scene.Load(BuildGameScene);  // after the window: the game reads the view's size when it is made
-    // Escape quits for now; once the game has panels, run.onEscape closes the open one first.
     int status = app.Run(scene, run);
     if (frameStats) std::fputs(app.Stats().Report().c_str(), stdout);
     return status;

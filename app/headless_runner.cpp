@@ -34,7 +34,8 @@ Report Run(const Options& options, const platform::Scene::Builder& builder,
     scripted::PointerPlayer pointer(options.pointer);
 
     long frame = 0;
-    for (; frame < frames && !(options.stopWhen && options.stopWhen()); ++frame) {
+    // Until the time is up, the caller's condition holds, or the player left (Escape with nothing open).
+    for (; frame < frames && !(options.stopWhen && options.stopWhen()) && !scene.LeaveRequested(); ++frame) {
         double now = static_cast<double>(frame) * options.frameTime;
         if (options.beforeFrame) options.beforeFrame(scene);
         if (!options.beforeFrame) pointer.Advance(now);

@@ -45,7 +45,8 @@ struct Report {
     std::string ToText() const;
 };
 
-// Loads the scene with builder and runs it; reporter adds the game's own figures at the end.
+// Loads the scene with builder and runs it for options.seconds, or until stopWhen says so or the player
+// leaves (Escape with nothing open to close); reporter adds the game's own figures at the end.
 Report Run(const Options& options, const platform::Scene::Builder& builder,
            const std::function<void(platform::Scene&, Report&)>& reporter);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "platform/back_key.h"
 #include "platform/camera.h"
 #include "platform/frame_services.h"
 #include "platform/input.h"
@@ -395,6 +396,10 @@ void Scene::Tick(float dt) {
     scratchStart.clear();
 
     detail::DispatchPointer(*this);  // presses reach the UI before anything reads them this frame
+    // Escape closes what was shown last; with nothing shown, the player is leaving. A text field that
+    // has the keyboard takes it instead.
+    if (Input::KeyPressedThisFrame(Key::Escape) && !Input::TextEntryWanted() && !detail::DispatchBack(*this))
+        leaveRequested = true;
 
     size_t count = components.size();
     for (size_t i = 0; i < count; ++i) {

@@ -210,6 +210,9 @@ class Scene {
     // Asks for the scene to be destroyed and built again from its builder at the end of this frame.
     void RequestReload() { reloadRequested = true; }
     int LoadCount() const { return loadCount; }
+    // Whether Escape (the back key) was pressed with no BackTarget shown to take it (back_key.h): the
+    // player asks to leave, and the run should end. It stays set.
+    bool LeaveRequested() const { return leaveRequested; }
 
     // A new, active object at the top level (or under parent, at local position zero).
     GameObject& CreateObject(std::string name, Transform* parent = nullptr);
@@ -281,6 +284,7 @@ class Scene {
     int nextInstanceId = 1;
     int loadCount = 0;
     bool reloadRequested = false;
+    bool leaveRequested = false;
     Routine::Handle runningRoutine{};
     std::vector<Component*> scratchStart;
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -108,6 +109,25 @@ TEST(DesktopSmokeTest, ScriptedOffscreenRunShowsAFieldThatMoves) {
     }
     EXPECT_GT(ShareChanged(shots[0], shots[1]), 0.01) << "the field stood still between shots 1 and 2";
     EXPECT_GT(ShareChanged(shots[1], shots[2]), 0.01) << "the field stood still between shots 2 and 3";
+}
+
+TEST(DesktopSmokeTest, EscapeOrAQuitRequestEndsTheRunWithTheSaveWhole) {
+    TempDataDir folder("leave");
+    const std::string dir = folder.Path().string();
+    // Escape with nothing open, a second in: the run ends there, not at its last frame.
+    std::ofstream(dir + "/escape.txt") << "1 key escape\n";
+    Outcome escaped = RunCommand(kDesktop + " --offscreen --frames 600 --frame-stats --data-dir " + dir +
+                                 " --pointer-script " + dir + "/escape.txt");
+    ASSERT_EQ(escaped.status, 0) << escaped.output;
+    EXPECT_NE(escaped.output.find("frames 61 in"), std::string::npos) << escaped.output;
+
+    // A quit request from outside (the window manager's close, a SIGTERM) ends it as cleanly: status
+    // 0, the save file whole and no temporary twin left behind.
+    Outcome closed = RunCommand("sh -c '" + kDesktop + " --offscreen --quit-after 20 --data-dir " + dir +
+                                " & pid=$!; sleep 1; kill -TERM $pid; wait $pid'");
+    EXPECT_EQ(closed.status, 0) << closed.output;
+    EXPECT_TRUE(std::filesystem::exists(dir + "/data.dat"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/data.tmp"));
 }
 
 TEST(DesktopSmokeTest, WithoutADisplayItSaysSoAndEnds) {

@@ -442,7 +442,7 @@ TEST_F(SdlBackendTest, SecondaryButtonWheelKeysAndTextReachTheInput) {
     EXPECT_EQ(Input::TypedThisFrame(), "\b\rZoé");
     Input::EndFrame();
 
-    // While a text field has the keyboard, Escape goes to it and the game goes on; otherwise it ends.
+    // Escape reaches the game, which decides (a text field, a panel, or leaving: below).
     e = {};
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = SDLK_ESCAPE;
@@ -452,7 +452,20 @@ TEST_F(SdlBackendTest, SecondaryButtonWheelKeysAndTextReachTheInput) {
     EXPECT_TRUE(Input::KeyPressedThisFrame(Key::Escape));
     Input::EndFrame();
     Input::SetTextEntryWanted(false);
-    push(e);
-    EXPECT_FALSE(app->HandleEvents());
+    app->HandleEvents();
     EXPECT_FALSE(SDL_IsTextInputActive());
+}
+
+TEST_F(SdlBackendTest, EscapeWithNothingOpenEndsTheRunAtThatFrame) {
+    ASSERT_TRUE(app->Ready()) << app->Error();
+    Build([](Scene&) {});
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&e);
+    sdl::RunConfig run;
+    run.quitAfterSeconds = 30;
+    EXPECT_EQ(app->Run(scene, run), 0);
+    EXPECT_EQ(app->Stats().frames, 1);
+    EXPECT_TRUE(scene.LeaveRequested());
 }

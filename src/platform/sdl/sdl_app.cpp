@@ -168,11 +168,8 @@ void App::HandleKey(const SDL_KeyboardEvent& key) {
             Input::ReleaseKey(Key::Escape);
             return;
         }
-        if (key.repeat != 0) return;
-        // A text field that has the keyboard takes Escape; otherwise the game's hook may, or the run ends.
-        bool typing = Input::TextEntryWanted();
-        Input::PressKey(Key::Escape);
-        if (!typing && !(onEscape && onEscape())) quitRequested = true;
+        // The scene hands it on (back_key.h): a panel closes, or, with none shown, the run ends.
+        if (key.repeat == 0) Input::PressKey(Key::Escape);
         return;
     }
     Key which;
@@ -335,7 +332,6 @@ int App::Run(Scene& scene, const RunConfig& config) {
                      [](const auto& a, const auto& b) { return a.atSeconds < b.atSeconds; });
     size_t nextShot = 0;
     int exitCode = 0;
-    onEscape = config.onEscape;
     ResetStats();
     const bool fixedSteps = config.frames > 0;
     const double rate = config.maxFramesPerSecond > 0 ? config.maxFramesPerSecond : DisplayRate();
@@ -381,7 +377,7 @@ int App::Run(Scene& scene, const RunConfig& config) {
         stats.present.Add(Seconds(presentStart, presented));
         ++stats.frames;
         stats.seconds = Seconds(start, presented);
-        if (quitting) break;
+        if (quitting || scene.LeaveRequested()) break;
         if (fixedSteps) continue;
         // The clock paces the frames: each may start one period after the one before. A frame that
         // comes late (a present that waited for the display, a stall) lets the next start at once, and
@@ -390,7 +386,6 @@ int App::Run(Scene& scene, const RunConfig& config) {
         if (presented > nextFrameAt) nextFrameAt = presented;  // late: start at once, and no rush after
         WaitUntil(nextFrameAt);
     }
-    onEscape = nullptr;
     return exitCode;
 }
 

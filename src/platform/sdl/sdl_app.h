@@ -63,9 +63,6 @@ struct RunConfig {
     double maxFramesPerSecond = 0;
     // Called at the start of each frame with the run's clock in seconds (scripted input).
     std::function<void(double)> beforeFrame;
-    // Called when Escape (or a device's back key) is pressed: true when the game took it, such as to
-    // close an open panel. When it is empty or gives false, the loop ends as if the window was closed.
-    std::function<bool()> onEscape;
 };
 
 // What a run's frames cost, in bounded memory (histograms). Intervals are from one frame's start to
@@ -100,7 +97,8 @@ class App {
     std::string RendererName() const;
 
     // The frame loop: events, Tick(real frame time), draw, scheduled screenshots, present; until the
-    // window is closed or quitAfterSeconds have passed. Returns the process exit code (1 if a
+    // window is closed, the scene asks to leave (Escape with nothing open to close, back_key.h) or
+    // quitAfterSeconds have passed. Returns the process exit code (1 if a
     // screenshot could not be saved).
     int Run(Scene& scene, const RunConfig& config);
     // The figures of the last Run.
@@ -151,7 +149,6 @@ class App {
     std::string error;
     std::vector<std::string> requestedShots;
     FrameStats stats;
-    std::function<bool()> onEscape;
     ScreenOverlay* overlay = nullptr;
     ViewRect view;
     float pointScale = 1;  // output pixels per window coordinate (HiDPI)
