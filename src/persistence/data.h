@@ -6,7 +6,21 @@
 #include <string>
 #include <string_view>
 
+namespace platform::json {
+class Value;
+}
+
 namespace TALMO {
+
+// The stored ship flags as the record reads them: a list of flags of any length is read as far as it
+// goes (the flags of ships the game does not have are dropped; ships the list lacks keep their
+// flag), so a record written with another number of ships keeps everything else it holds. Anything
+// but a list of flags does not fit.
+struct ShipFlagsField {
+    std::array<bool, 3>& flags;
+    platform::json::Value ToJson() const;
+    bool FromJson(const platform::json::Value& value);
+};
 
 // Stored as one JSON object whose keys are these field names, in this order.
 class Data {
@@ -39,7 +53,8 @@ class Data {
         field("BlockDiePostFX", BlockDiePostFX);
         field("rateItNever", rateItNever);
         field("gamesPlayed", gamesPlayed);
-        field("unlockedShips", unlockedShips);
+        ShipFlagsField ships{unlockedShips};
+        field("unlockedShips", ships);
         field("selectedShip", selectedShip);
         field("timeTicksFromLastAdShown", timeTicksFromLastAdShown);
         field("userId", userId);

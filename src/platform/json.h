@@ -17,7 +17,8 @@
 //
 // (A free function `void JsonFields(Field& field, Score& s)` found next to the type works too.)
 // Field types: bool, every integer type, float and double, enums (as their integer), std::string,
-// std::array and std::vector of any of these, a nested record, and Value (taken as it stands).
+// std::array and std::vector of any of these, a nested record, Value (taken as it stands), and a
+// type with a JSON form of its own (OwnForm below: it decides itself what it reads).
 //
 // Reading is strict: a value of the wrong type, an integer that does not fit its field (or a
 // fraction for one), an array of the wrong length for a std::array, or a text that is not one JSON
@@ -31,6 +32,7 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -138,6 +140,14 @@ concept HasFreeFields = requires(T& record, detail::FieldWriter& w) {
 };
 template <typename T>
 concept Record = std::is_class_v<T> &&(HasMemberFields<T> || HasFreeFields<T>);
+// A field type with its own JSON form: ToJson gives its value; FromJson reads one, false when it does
+// not fit (the reader then names the field's place in its error, as for any other field). For a field read
+// more leniently than the strict rules, such as a list whose length changed between versions of a record.
+template <typename T>
+concept OwnForm = requires(T& field, const T& constField, const Value& value) {
+    { constField.ToJson() } -> std::same_as<Value>;
+    { field.FromJson(value) } -> std::same_as<bool>;
+};
 
 // The JSON value of any supported field type or record.
 template <typename T>
@@ -228,6 +238,8 @@ template <typename T>
 Value Write(const T& field) {
     if constexpr (std::is_same_v<T, Value>) {
         return field;
+    } else if constexpr (OwnForm<T>) {
+        return field.ToJson();
     } else if constexpr (std::is_same_v<T, bool>) {
         return Value::Bool(field);
     } else if constexpr (std::is_enum_v<T>) {
@@ -277,6 +289,8 @@ bool Read(const Value& value, T& field, std::string_view place, std::string& err
     bool fits = true;
     if constexpr (std::is_same_v<T, Value>) {
         field = value;
+    } else if constexpr (OwnForm<T>) {
+        fits = field.FromJson(value);
     } else if constexpr (std::is_same_v<T, bool>) {
         fits = value.IsBool();
         if (fits) field = value.AsBool();

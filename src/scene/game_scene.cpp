@@ -15,31 +15,19 @@
 #include "platform/ui.h"
 #include "powerups/powerup_maker.h"
 #include "presentation/camera_shake.h"
+#include "presentation/main_menu_controller.h"
+#include "presentation/ripple_quality.h"
+#include "presentation/screenshot.h"
 #include "presentation/sound_controller.h"
 #include "presentation/touch_detector.h"
 #include "progression/end_game_controller.h"
 #include "scene/powerup_art.h"
-#include "scene/ship_templates.h"
 #include "scene/sound_clips.h"
 #include "settings.h"
 #include "ship/ship_controller.h"
 
 using platform::GameObject;
 using platform::Scene;
-
-void ShipHangar::Start() {
-    if (!RequireLink(gameManager, "gameManager") || !RequireLink(ripple, "ripple")) return;
-    const TALMO::Data& data = TALMO::DataManager::StoredData();
-    ripple->SetEnabled(data.BlockDiePostFX);
-    std::vector<GameObject*> ships;
-    ships.reserve(static_cast<size_t>(ShipTemplateCount()));
-    for (int i = 0; i < ShipTemplateCount(); ++i) ships.push_back(&scene().Instantiate(ShipTemplate(i)));
-    int chosen = data.selectedShip;
-    if (chosen >= static_cast<int>(ships.size()) || !data.unlockedShips[static_cast<size_t>(chosen)])
-        chosen = 0;
-    for (GameObject* ship : ships) ship->SetActive(false);
-    gameManager->SetSelectedShip(*ships[static_cast<size_t>(chosen)]);
-}
 
 TALMO::DataManager& BuildSaveStore(Scene& scene) {
     return scene.CreateObject("DataManager").AddComponent<TALMO::DataManager>();
@@ -53,6 +41,7 @@ MainCamera BuildMainCamera(Scene& scene, float halfHeight) {
     parts.camera->orthographicSize = halfHeight;
     parts.shake = &object.AddComponent<CameraShake>();
     parts.ripple = &object.AddComponent<platform::ScreenRipple>();
+    object.AddComponent<RippleQuality>().ripple = parts.ripple;
     return parts;
 }
 
@@ -100,13 +89,6 @@ Ads BuildAds(Scene& scene) {
     return ads;
 }
 
-ShipHangar& BuildShipHangar(Scene& scene, GameManager& gameManager, platform::ScreenRipple& ripple) {
-    auto& hangar = scene.CreateObject("Ships").AddComponent<ShipHangar>();
-    hangar.gameManager = &gameManager;
-    hangar.ripple = &ripple;
-    return hangar;
-}
-
 TouchDetector& BuildPlaySurface(Scene& scene, GameManager& gameManager) {
     // An invisible image over the whole canvas, under every other element, takes the presses that
     // nothing drawn above it takes.
@@ -132,8 +114,14 @@ GameParts BuildGame(Scene& scene, const GameLayout& layout) {
     game.effects = &BuildEffectPool(scene, game.blocks);
     game.hub = BuildHub(scene, *game.sound, game.blocks, layout.rowHeights);
     if (layout.ads) game.ads = BuildAds(scene);
-    if (layout.shipHangar) game.hangar = &BuildShipHangar(scene, *game.hub.gameManager, *game.camera.ripple);
-    if (layout.playSurface) game.playSurface = &BuildPlaySurface(scene, *game.hub.gameManager);
+    if (layout.menu) game.menu = BuildMainMenu(scene, *game.hub.gameManager, *game.camera.ripple);
+    if (layout.playSurface) {
+        game.playSurface = &BuildPlaySurface(scene, *game.hub.gameManager);
+        // The press that starts a game also puts the menu away.
+        if (GameObject* menu = game.menu.root)
+            game.playSurface->onTouch.Subscribe(*game.menu.controller, [menu] { menu->SetActive(false); });
+    }
+    game.screenshot = &BuildScreenshot(scene);
     return game;
 }
 

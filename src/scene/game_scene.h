@@ -8,6 +8,7 @@
 #include "platform/scene.h"
 #include "scene/block_templates.h"
 #include "scene/field_tuning.h"
+#include "scene/main_menu.h"
 #include "scene/powerup_templates.h"
 
 namespace TALMO {
@@ -28,22 +29,11 @@ class PowerupMaker;
 class SoundController;
 class TouchDetector;
 
-// Makes the three ships before the first frame and hands the stored choice to the game manager;
-// stands in for the ship chooser screen, which offers the choice to the player.
-class ShipHangar : public platform::Component {
-  public:
-    GameManager* gameManager = nullptr;
-    platform::ScreenRipple* ripple = nullptr;
-
-  protected:
-    void Start() override;
-};
-
 // The main camera's object ("Main Camera") and the components on it.
 struct MainCamera {
     platform::Camera* camera = nullptr;
     CameraShake* shake = nullptr;
-    platform::ScreenRipple* ripple = nullptr;
+    platform::ScreenRipple* ripple = nullptr;  // on or off from the start as the save record says
 };
 
 // The hub ("GameManager") and the parts linked to it.
@@ -67,7 +57,7 @@ struct Ads {
 struct GameLayout {
     float cameraHalfHeight = field_tuning::cameraOrthographicSize;
     std::vector<float> rowHeights = field_tuning::RowHeights();  // one row and its spawner per entry
-    bool shipHangar = true;   // off when the caller brings its own ship and selects it
+    bool menu = true;         // the main menu and its ship chooser; off when the caller brings its own ship
     bool playSurface = true;  // a press starts a game, and plays again once the ship is gone
     bool ads = true;          // the ad controllers
 };
@@ -80,8 +70,9 @@ struct GameParts {
     BlockTemplates blocks;
     platform::EffectPool* effects = nullptr;
     Hub hub;
-    Ads ads;                               // empty without GameLayout::ads
-    ShipHangar* hangar = nullptr;          // null without GameLayout::shipHangar
+    Ads ads;        // empty without GameLayout::ads
+    MainMenu menu;  // empty without GameLayout::menu
+    Screenshot* screenshot = nullptr;
     TouchDetector* playSurface = nullptr;  // null without GameLayout::playSurface
 };
 
@@ -97,9 +88,8 @@ Hub BuildHub(platform::Scene& scene, SoundController& sound, const BlockTemplate
              const std::vector<float>& rowHeights);
 // The ad controllers with their authored values; the ids and the switch come from the settings.
 Ads BuildAds(platform::Scene& scene);
-// The ship hangar ("Ships"), which picks the stored ship before the first frame.
-ShipHangar& BuildShipHangar(platform::Scene& scene, GameManager& gameManager, platform::ScreenRipple& ripple);
-// The play surface: a press starts the game; once the ship is gone, a press reloads the scene.
+// The play surface: a press starts the game; once the ship is gone, a press reloads the scene. While
+// the main menu shows, only the play area below its buttons is left to it.
 TouchDetector& BuildPlaySurface(platform::Scene& scene, GameManager& gameManager);
 
 // Builds a whole game into scene from the builders above and returns its pieces.

@@ -120,7 +120,8 @@ TEST_F(PersistenceTest, DamagedFilesGiveTheDefaultsAndOneError) {
         {"too big for the field", Scramble(R"({"PowerUpgradeLevel":70000})")},
         {"negative for an unsigned field", Scramble(R"({"selectedShip":-1})")},
         {"fraction for an integer", Scramble(R"({"gamesPlayed":1.5})")},
-        {"two ships instead of three", Scramble(R"({"unlockedShips":[true,false]})")},
+        {"a number among the ship flags", Scramble(R"({"unlockedShips":[true,1,false]})")},
+        {"ship flags that are no list", Scramble(R"({"unlockedShips":true})")},
         {"scrambled with another key", Scramble(good, otherKey)},
         {"not scrambled", good},
         {"not UTF-8", "\xff\xfe\x01"},
@@ -140,6 +141,31 @@ TEST_F(PersistenceTest, DamagedFilesGiveTheDefaultsAndOneError) {
     DataManager::Instance()->Save();
     MakeStore();
     EXPECT_EQ(DataManager::StoredData().gamesPlayed, 4);
+}
+
+TEST_F(PersistenceTest, ARecordWithAnotherNumberOfShipsIsReadAsFarAsItGoes) {
+    struct Case {
+        const char* flags;
+        std::array<bool, 3> expected;
+    } cases[] = {
+        {"[true,true]", {true, true, false}},                  // the third ship keeps its default
+        {"[true,false,true,true,true]", {true, false, true}},  // ships the game lacks are dropped
+        {"[]", {true, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        WriteJson("data.dat", std::string(R"({"HighScore":250000,"gamesPlayed":9,"unlockedShips":)") +
+                                  c.flags + R"(,"selectedShip":3})");
+        CapturingLogSink log;
+        MakeStore();
+        const Data& d = DataManager::StoredData();
+        EXPECT_EQ(d.HighScore, 250000);
+        EXPECT_EQ(d.gamesPlayed, 9);
+        EXPECT_EQ(d.unlockedShips, c.expected);
+        EXPECT_EQ(d.selectedShip, 3);  // read as stored; the ship chooser falls back to ship 0
+        EXPECT_EQ(log.Count(LogLevel::Error), 0);
+        EXPECT_EQ(log.Count(LogLevel::Warning, "The save record lists", true), 1);
+    }
 }
 
 TEST_F(PersistenceTest, SkipLoadKeepsTheDefaultsAndTheFirstSaveReplacesTheFile) {

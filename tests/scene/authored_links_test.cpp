@@ -7,6 +7,7 @@
 #include "core/game_manager.h"
 #include "platform/log.h"
 #include "powerups/powerup_maker.h"
+#include "presentation/main_menu_controller.h"
 #include "presentation/sound_controller.h"
 #include "support/game_fixture.h"
 
@@ -43,10 +44,10 @@ TEST_F(AuthoredLinksTest, MissingLinkStopsItsComponentWithAnErrorNamingObjectAnd
              g.sound->audioSourceTemplate = {};
              return *g.sound;
          }},
-        {"Ships", "ripple",
+        {"Main Menu", "rippleEffect",
          [](GameParts& g) -> platform::Component& {
-             g.hangar->ripple = nullptr;
-             return *g.hangar;
+             g.menu.controller->rippleEffect = nullptr;
+             return *g.menu.controller;
          }},
     };
     for (const Case& c : cases) {

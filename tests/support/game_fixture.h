@@ -20,13 +20,13 @@ class GameTest : public SceneTest {
         scene.Load([](platform::Scene&) {});  // the game goes before its save folder does
     }
 
-    // A layout for a test that brings its own ship: no hangar, no play surface, and no rows unless
-    // it names their heights.
+    // A layout for a test that brings its own ship: no menu (so no ship chooser), no play surface, and no
+    // rows unless it names their heights.
     static GameLayout TestLayout(float cameraHalfHeight = field_tuning::cameraOrthographicSize,
                                  std::vector<float> rowHeights = {}) {
         return {.cameraHalfHeight = cameraHalfHeight,
                 .rowHeights = std::move(rowHeights),
-                .shipHangar = false,
+                .menu = false,
                 .playSurface = false};
     }
 

@@ -1,0 +1,123 @@
+// The main menu: the best score, the sound and effect-quality buttons with what they store and switch,
+// and the presses that start a game (on the play area) or do not (on the menu).
+#include <gtest/gtest.h>
+
+#include "platform/screen_ripple.h"
+#include "presentation/main_menu_controller.h"
+#include "support/menu_fixture.h"
+
+namespace {
+
+class MainMenuTest : public MenuTest {
+  protected:
+    MainMenuController& Menu() { return *game.menu.controller; }
+    const platform::Image* SoundPicture() {
+        return game.menu.sound->gameObject().GetComponent<platform::UIImage>()->sprite.image.get();
+    }
+    std::string QualityLabel() { return Menu().qualityButtonText->text; }
+    bool RippleOn() { return game.camera.ripple->Enabled(); }
+};
+
+}  // namespace
+
+TEST_F(MainMenuTest, AFreshRecordShowsBestZeroSoundOnAndHD) {
+    LoadMenu();
+    EXPECT_TRUE(game.menu.root->ActiveSelf());
+    EXPECT_EQ(Menu().highScore->text, "0");
+    EXPECT_EQ(SoundPicture(), Menu().soundOn.image.get());
+    EXPECT_NE(Menu().soundOn.image, Menu().soundOff.image);
+    EXPECT_EQ(QualityLabel(), "HD");
+    EXPECT_TRUE(RippleOn());
+}
+
+TEST_F(MainMenuTest, BestScoreIsShownInTheShortNumberForm) {
+    TALMO::Data d;
+    d.HighScore = 123456;
+    LoadMenu(d);
+    EXPECT_EQ(Menu().highScore->text, "123.46K");
+}
+
+TEST_F(MainMenuTest, SoundButtonTurnsTheStoredFlagOverAndSavesEachPress) {
+    LoadMenu();
+    Tap(*game.menu.sound);
+    EXPECT_FALSE(Stored().Sound);
+    EXPECT_EQ(SoundPicture(), Menu().soundOff.image.get());
+    EXPECT_EQ(saves, 1);
+    Tap(*game.menu.sound);
+    EXPECT_TRUE(Stored().Sound);
+    EXPECT_EQ(SoundPicture(), Menu().soundOn.image.get());
+    EXPECT_EQ(saves, 2);
+    EXPECT_FALSE(gm->GameStarted());
+}
+
+TEST_F(MainMenuTest, QualityButtonTurnsEachFlagOverOnItsOwnAndTheLabelAndRippleFollowThePostEffect) {
+    struct Case {
+        bool particles, postFX;
+    } cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.particles) + std::to_string(c.postFX));
+        TALMO::Data d;
+        d.BlockDieParticles = c.particles;
+        d.BlockDiePostFX = c.postFX;
+        LoadMenu(d);
+        // At start the ripple and the label follow the stored post-effect alone.
+        EXPECT_EQ(RippleOn(), c.postFX);
+        EXPECT_EQ(QualityLabel(), c.postFX ? "HD" : "SD");
+
+        Tap(*game.menu.quality);
+        EXPECT_EQ(Stored().BlockDieParticles, !c.particles);
+        EXPECT_EQ(Stored().BlockDiePostFX, !c.postFX);
+        EXPECT_EQ(RippleOn(), !c.postFX);
+        EXPECT_EQ(QualityLabel(), !c.postFX ? "HD" : "SD");
+        EXPECT_EQ(saves, 1);
+
+        Tap(*game.menu.quality);
+        EXPECT_EQ(Stored().BlockDieParticles, c.particles);
+        EXPECT_EQ(Stored().BlockDiePostFX, c.postFX);
+        EXPECT_EQ(RippleOn(), c.postFX);
+        EXPECT_EQ(QualityLabel(), c.postFX ? "HD" : "SD");
+        EXPECT_FALSE(gm->GameStarted());
+    }
+}
+
+TEST_F(MainMenuTest, AnSDChoiceHoldsInTheNextGame) {
+    LoadMenu();
+    Tap(*game.menu.quality);
+    LoadGame();  // as a replay reloads the scene
+    Step();
+    EXPECT_FALSE(RippleOn());
+    EXPECT_EQ(QualityLabel(), "SD");
+    EXPECT_FALSE(Stored().BlockDieParticles);
+}
+
+TEST_F(MainMenuTest, APressOnThePlayAreaStartsAGameAndPutsTheMenuAway) {
+    LoadMenu();
+    // Between the buttons, on the title, on the lock text line: the menu keeps those presses.
+    for (platform::Vec2 at : {platform::Vec2{405, 1175}, {540, 1560}, {540, 700}, {20, kPlayAreaTop + 5}}) {
+        TapAt(at);
+        EXPECT_FALSE(gm->GameStarted()) << at.x << "," << at.y;
+    }
+    EXPECT_EQ(saves, 0);
+    TapAt({540, 300});  // where the ship waits
+    EXPECT_TRUE(gm->GameStarted());
+    EXPECT_FALSE(game.menu.root->ActiveSelf());
+}
+
+TEST_F(MainMenuTest, RankingButtonWaitsForAHallOfFamePanelAndThenOpensIt) {
+    platform::CapturingLogSink log;
+    LoadMenu();
+    EXPECT_FALSE(game.menu.ranking->Interactable());
+    Menu().OnRankingButton();
+    EXPECT_EQ(log.Count(platform::LogLevel::Warning, "The menu has no hall-of-fame panel to open"), 1);
+
+    LoadGame({}, [&](platform::Scene& s) {
+        platform::GameObject& panel = s.CreateObject("Hall Of Fame");
+        panel.SetActive(false);
+        game.menu.controller->hallOfFame = &panel;
+    });
+    Step();
+    ASSERT_TRUE(game.menu.ranking->Interactable());
+    Tap(*game.menu.ranking);
+    EXPECT_TRUE(game.menu.controller->hallOfFame->ActiveSelf());
+    EXPECT_FALSE(gm->GameStarted());
+}
