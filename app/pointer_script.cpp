@@ -117,7 +117,9 @@ void PointerPlayer::Advance(double now) {
         platform::Vec2 at{s.x * platform::Screen::Width(), s.y * platform::Screen::Height()};
         switch (s.action) {
             case StepAction::Pointer:
-                platform::Input::SetPrimary(s.held, at);
+                // A release happens where the pointer is, as a finger lifts: a button pressed by the
+                // script is then clicked rather than let go elsewhere.
+                platform::Input::SetPrimary(s.held, s.held ? at : platform::Input::PrimaryPosition());
                 break;
             case StepAction::Key:
                 platform::Input::PressKey(s.key);

@@ -33,7 +33,7 @@ struct PointerStep {
 
 // Reads a pointer script: one step a line, '#' starts a comment:
 //   SECONDS X Y                  holds the pointer at (X, Y), viewport units 0..1 across and up
-//   SECONDS up                   releases it
+//   SECONDS up                   releases it where it is
 //   SECONDS key escape|enter|backspace
 //   SECONDS text WORDS           types WORDS (the rest of the line after one space)
 //   SECONDS right down|up        holds or releases the secondary mouse button

@@ -24,6 +24,15 @@ TEST(PointerScriptTest, ReadsHoldsReleasesAndComments) {
     EXPECT_FLOAT_EQ((*steps)[1].x, 0.1f);
     EXPECT_TRUE((*steps)[1].held);
     EXPECT_FALSE((*steps)[2].held);
+
+    // The release lifts the pointer where it was held, so a scripted tap clicks what it pressed.
+    platform::Screen::SetSize(1080, 1920);
+    scripted::PointerPlayer player(*steps);
+    player.Advance(1.5);
+    EXPECT_TRUE(platform::Input::PrimaryHeld());
+    player.Advance(3);
+    EXPECT_FALSE(platform::Input::PrimaryHeld());
+    EXPECT_EQ(platform::Input::PrimaryPosition(), (platform::Vec2{108, 384}));
 }
 
 TEST(PointerScriptTest, KeysTextSecondaryButtonAndWheelReachTheInput) {

@@ -93,7 +93,7 @@ TEST_F(MainMenuTest, AnSDChoiceHoldsInTheNextGame) {
 TEST_F(MainMenuTest, APressOnThePlayAreaStartsAGameAndPutsTheMenuAway) {
     LoadMenu();
     // Between the buttons, on the title, on the lock text line: the menu keeps those presses.
-    for (platform::Vec2 at : {platform::Vec2{405, 1175}, {540, 1560}, {540, 700}, {20, kPlayAreaTop + 5}}) {
+    for (platform::Vec2 at : {platform::Vec2{405, 1175}, {540, 1560}, {540, 680}, {20, kPlayAreaTop + 5}}) {
         TapAt(at);
         EXPECT_FALSE(gm->GameStarted()) << at.x << "," << at.y;
     }

@@ -130,6 +130,41 @@ TEST(DesktopSmokeTest, EscapeOrAQuitRequestEndsTheRunWithTheSaveWhole) {
     EXPECT_FALSE(std::filesystem::exists(dir + "/data.tmp"));
 }
 
+TEST(DesktopSmokeTest, MenuExplainsALockedShipTakesAScreenshotAndThePlayAreaStartsAGame) {
+    TempDataDir folder("menu");
+    const std::string dir = folder.Path().string();
+    // A tap on the second (locked) ship, a right click, then a tap on the play area below the menu.
+    std::ofstream(dir + "/pointer.txt") << "1.0 0.5 0.44\n1.1 up\n1.8 right down\n1.9 right up\n"
+                                           "2.4 0.5 0.15\n2.5 up\n";
+    Outcome run =
+        RunCommand(kDesktop + " --offscreen --frames 240 --seed 7 --data-dir " + dir + " --pointer-script " +
+                   dir + "/pointer.txt --screenshot " + dir + "/shot.png --screenshot-at 0.9,1.6,3.9");
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    int width = 0, height = 0;
+    std::vector<std::vector<uint32_t>> shots;
+    for (int i = 1; i <= 3; ++i) {
+        shots.push_back(ReadPng(dir + "/shot-" + std::to_string(i) + ".png", width, height));
+        ASSERT_EQ(shots.back().size(), 540u * 960u) << "shot " << i << ": " << IMG_GetError();
+    }
+    // The line under the ship row (canvas 656..706 up from the bottom) shows the lock text only after
+    // the tap.
+    auto band = [](const std::vector<uint32_t>& shot) {
+        constexpr ptrdiff_t kWidth = 540, kTop = 607 * kWidth, kBottom = 632 * kWidth;
+        return std::vector<uint32_t>(shot.begin() + kTop, shot.begin() + kBottom);
+    };
+    EXPECT_LT(ShareOffBackground(band(shots[0])), 0.005) << "the lock text shows before any tap";
+    EXPECT_GT(ShareOffBackground(band(shots[1])), 0.05) << "the locked ship did not explain itself";
+    // The right click saved the view as drawn.
+    std::vector<uint32_t> saved = ReadPng(dir + "/screenshot0.png", width, height);
+    ASSERT_FALSE(saved.empty()) << IMG_GetError();
+    EXPECT_EQ(width, 540);
+    EXPECT_EQ(height, 960);
+    EXPECT_LT(ShareChanged(saved, shots[1]), 0.05) << "screenshot0.png is not the menu";
+    // The game started and the menu went away.
+    EXPECT_GT(ShareChanged(shots[1], shots[2]), 0.1) << "the menu is still up";
+}
+
 TEST(DesktopSmokeTest, WithoutADisplayItSaysSoAndEnds) {
     Outcome run =
         RunCommand("env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY " + kDesktop + " --frames 5");
