@@ -114,8 +114,9 @@ TEST_F(SessionTest, FirstLaunchPlayLoseReplayAndLeave) {
     double best = 0;
     for (int game = 1; game <= 2; ++game) {
         SCOPED_TRACE("game " + std::to_string(game));
-        // Press to play, then hold and steer through the opening and the widening until the ship is lost.
-        Tap({540, 960});
+        // Press the play area under the menu to play, then hold and steer through the opening and the
+        // widening until the ship is lost.
+        Tap({540, 300});
         ASSERT_TRUE(Game().GameStarted());
         steering = true;
         ASSERT_TRUE(RunUntil([&] { return Game().ShipExplodedAt() >= 0; }, 900))
