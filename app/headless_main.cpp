@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <optional>
 
 #include "balance_plot.h"
 #include "cli_support.h"
@@ -48,7 +49,8 @@ static int Run(int argc, char** argv) {
     app.add_option("--seed", options.seed, "Seed of the random source")
         ->check(cli_support::WholeNumberIn(0, UINT64_MAX, "a whole number"))
         ->type_name("N");
-    app.add_option("--data-dir", dataDir, "Folder of the save files (default: the user's data folder)")
+    app.add_option("--data-dir", dataDir,
+                   "Folder of the save files (default: a fresh temporary folder, removed at exit)")
         ->type_name("DIR");
     app.add_option(
            "--pointer-script", pointerScript,
@@ -93,7 +95,12 @@ static int Run(int argc, char** argv) {
             if (level == platform::LogLevel::Error)
                 std::fprintf(stderr, "[error] %.*s\n", static_cast<int>(text.size()), text.data());
         });
-    if (!dataDir.empty()) platform::Storage::SetDataDir(dataDir);
+    // Without a folder of its own, a run plays from a fresh save and leaves the player's alone.
+    std::optional<headless::FreshDataDir> freshSaves;
+    if (dataDir.empty())
+        freshSaves.emplace();
+    else
+        platform::Storage::SetDataDir(dataDir);
     if (!pointerScript.empty()) {
         std::string error;
         auto steps = scripted::ReadPointerScript(pointerScript, error);

@@ -1,17 +1,39 @@
 #include "headless_runner.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <stdexcept>
 
 #include "allocation_counter.h"
 #include "platform/duration_histogram.h"
 #include "platform/input.h"
 #include "platform/random.h"
+#include "platform/storage.h"
 #include "platform/time.h"
 
 namespace headless {
+
+FreshDataDir::FreshDataDir() {
+    std::error_code failure;
+    std::filesystem::path temp = std::filesystem::temp_directory_path(failure);
+    if (failure) temp = "/tmp";
+    std::string pattern = (temp / "blockfall-run-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a temporary save folder in " + temp.string());
+    path = pattern;
+    platform::Storage::SetDataDir(path);
+}
+
+FreshDataDir::~FreshDataDir() {
+    platform::Storage::SetDataDir("");
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
 
 Report Run(const Options& options, const platform::Scene::Builder& builder,
            const std::function<void(platform::Scene&, Report&)>& reporter) {

@@ -45,6 +45,21 @@ struct Report {
     std::string ToText() const;
 };
 
+// A save folder made fresh for one run under the system's temporary folder ($TMPDIR, else /tmp),
+// used as the game's data folder while it lives and removed with everything in it when it goes, so
+// runs never read or change the player's saves. Throws std::runtime_error when it cannot be made.
+class FreshDataDir {
+  public:
+    FreshDataDir();
+    ~FreshDataDir();
+    FreshDataDir(const FreshDataDir&) = delete;
+    FreshDataDir& operator=(const FreshDataDir&) = delete;
+    const std::string& Path() const { return path; }
+
+  private:
+    std::string path;
+};
+
 // Loads the scene with builder and runs it for options.seconds, or until stopWhen says so or the player
 // leaves (Escape with nothing open to close); reporter adds the game's own figures at the end.
 Report Run(const Options& options, const platform::Scene::Builder& builder,

@@ -72,7 +72,7 @@ void BlocksMaker::SetupBlocks(GameManager& gm, BlockController& blockController,
 
 void BlocksMaker::EnsureLowHealthBlock(BlockHealth& blockHealth) {
     // Highs are never below the base, so a row without a low block gets one block at the base.
-    if (!lowValueUsed) {
+    if (!lowValueUsed && !blocks.empty()) {
         int index = platform::Random::Range(0, static_cast<int>(blocks.size()));
         blocks[static_cast<size_t>(index)]->SetMaxHealth(blockHealth.BaseValue());
     }

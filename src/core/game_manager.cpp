@@ -8,6 +8,7 @@
 #include "blocks/blocks_maker.h"
 #include "online/highscore_controller.h"
 #include "persistence/data_manager.h"
+#include "platform/authoring.h"
 #include "platform/camera.h"
 #include "platform/guid.h"
 #include "platform/input.h"
@@ -30,6 +31,8 @@ void GameManager::Awake() {
     linked = linked && RequireLink(endGameController, "endGameController");
     if (!linked || !RequireLink(highscoreController, "highscoreController")) return;
     cameraShakeScript = cachedCamera->gameObject().GetComponent<CameraShake>();
+    activeBlocks =
+        platform::RequireAtLeast(*this, "activeBlocks", activeBlocks, 1, 4, "a row needs at least one block");
     screenSize = {platform::Screen::Width(), platform::Screen::Height()};
     CalculateWorldScreenSize();
 }
@@ -82,8 +85,19 @@ platform::Routine GameManager::NextStateTimer() {
 }
 
 void GameManager::CalculateWorldScreenSize() {
+    // The edges of the view at rest: a shake running now (the ship exploding during the widening)
+    // must not shift where the rows and the ship are laid.
+    platform::Transform& view = cachedCamera->transform();
+    const Vec3 shakenPosition = view.localPosition;
+    const float shakenRotation = view.localRotation;
+    if (cameraShakeScript) {
+        view.localPosition = cameraShakeScript->RestingPosition();
+        view.localRotation = cameraShakeScript->RestingRotation();
+    }
     Vec3 left = cachedCamera->ScreenToWorldPoint({0, 0, 0});
     Vec3 right = cachedCamera->ViewportToWorldPoint({1, 1, 0});
+    view.localPosition = shakenPosition;
+    view.localRotation = shakenRotation;
     worldScreenSize = ScreenWorldSize(left, right);
     if (OnScreenResize.HasListeners()) OnScreenResize.Invoke();
 }

@@ -10,6 +10,7 @@ using platform::Time::DeltaTime;
 void CameraShake::Awake() {
     cachedTransform = &transform();
     initialPos = cachedTransform->localPosition;
+    initialRotation = cachedTransform->localRotation;
 }
 
 void CameraShake::Shake(float intensity, float frequency, float duration) {

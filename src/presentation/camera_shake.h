@@ -18,6 +18,10 @@ class CameraShake : public platform::Component {
     platform::Routine Internal2DShare(float intensity, float time, float rotationIntensity);
     // Starts Internal2DShare(2, 2, 20).
     void Test();
+    // Where the camera rests between shakes: its local position and rotation when this component was
+    // created.
+    platform::Vec3 RestingPosition() const { return initialPos; }
+    float RestingRotation() const { return initialRotation; }
 
   protected:
     void Awake() override;
@@ -25,4 +29,5 @@ class CameraShake : public platform::Component {
   private:
     platform::Transform* cachedTransform = nullptr;
     platform::Vec3 initialPos;
+    float initialRotation = 0;
 };

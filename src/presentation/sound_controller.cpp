@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "persistence/data_manager.h"
+#include "platform/authoring.h"
 #include "platform/log.h"
 #include "platform/random.h"
 
@@ -57,6 +58,8 @@ void SoundController::Awake() {
         cachedSounds[static_cast<size_t>(i)] = entry.audio;
     }
     if (!RequireLink(audioSourceTemplate, "audioSourceTemplate")) return;
+    initialPoolSize = platform::RequireAtLeast(*this, "initialPoolSize", initialPoolSize, 1, 15,
+                                               "the pool of audio sources needs at least one");
     internalSoundCache = std::make_unique<InternalSoundCache>(scene(), audioSourceTemplate, initialPoolSize);
     activeAudioSources.clear();
     activeAudioSources.reserve(static_cast<size_t>(internalSoundCache->Count()));

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "core/game_manager.h"
+#include "platform/authoring.h"
 #include "platform/log.h"
 #include "platform/time.h"
 #include "presentation/sound_controller.h"
@@ -61,6 +62,8 @@ void GunController::InternalBulletCache::Return(BulletController& bullet) {
 
 void GunController::Awake() {
     if (!RequireLink(bulletTemplate, "bulletTemplate")) return;
+    startSpeed =
+        platform::RequireAtLeast(*this, "startSpeed", startSpeed, 0.0f, 5.0f, "a speed cannot be negative");
     bulletCache = std::make_unique<InternalBulletCache>(scene(), bulletTemplate, kInitialPoolSize);
     fireRatePerSecond = 1 / fireRate;
     cachedTransform = &transform();

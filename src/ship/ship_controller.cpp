@@ -6,6 +6,7 @@
 
 #include "core/game_manager.h"
 #include "persistence/data_manager.h"
+#include "platform/authoring.h"
 #include "platform/camera.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -29,6 +30,8 @@ void ShipController::Awake() {
     cachedCamera = scene().MainCamera();
     assert(cachedCamera && "The scene needs its camera before a ship is made");
     newPosition = cachedTransform->localPosition;
+    movementSpeed = platform::RequireAtLeast(*this, "movementSpeed", movementSpeed, 0.0f, 1.0f,
+                                             "a speed cannot be negative");
     if (auto* picture = gameObject().GetComponent<platform::SpriteRenderer>()) picture->sprite = shipSprite;
 }
 

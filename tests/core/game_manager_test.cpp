@@ -119,6 +119,20 @@ TEST_F(GameManagerTest, OpeningEndsAfterThirtySecondsAndTheViewWidensOnceToItsFi
     EXPECT_EQ(resizes, 1);
 }
 
+TEST_F(GameManagerTest, EdgesAfterTheWideningComeFromTheCameraAtRestWhileItShakes) {
+    Build(3);
+    gm->StartGame();
+    Step(1800 + 40);  // two thirds into the widening
+    gm->ShipExploded();
+    Step();
+    ASSERT_NE(camera->transform().localPosition.x, 0);  // shaking
+    while (resizes == 0) Step();
+    ASSERT_NE(camera->transform().localPosition.x, 0);  // still shaking when the edges are computed
+    EXPECT_FLOAT_EQ(gm->ScreenSizeInWorldCoords().LeftScreenMargin().x, -2.25f);
+    EXPECT_FLOAT_EQ(gm->ScreenSizeInWorldCoords().RightScreenMargin().x, 2.25f);
+    EXPECT_FLOAT_EQ(gm->ScreenSizeInWorldCoords().LeftScreenMargin().y, -4);
+}
+
 TEST_F(GameManagerTest, CameraAlreadyWideEnoughIsSetToTheFieldSizeAtOnce) {
     Build(6);
     gm->StartGame();
