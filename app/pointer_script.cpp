@@ -1,8 +1,10 @@
 #include "pointer_script.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 
 #include "platform/input.h"
@@ -66,6 +68,10 @@ std::optional<std::vector<PointerStep>> ParsePointerScript(const std::string& te
             try {
                 step.x = std::stof(second);
             } catch (...) {
+                step.x = std::numeric_limits<float>::quiet_NaN();
+            }
+            // stof also takes "nan" and "inf", which are no point of the view.
+            if (!std::isfinite(step.x)) {
                 error = "line " + std::to_string(number) + ": bad x \"" + second + "\"";
                 return std::nullopt;
             }

@@ -67,6 +67,10 @@ TEST(PointerScriptTest, RefusesMalformedLinesWithTheirNumber) {
         {"left 0.5 0.5\n", "line 1: expected a time in seconds"},
         {"0 0.5 0.5\n1\n", "line 2: expected \"X Y\" or \"up\""},
         {"0 half 0.5\n", "line 1: bad x \"half\""},
+        // Found by fuzzing: stof reads "nan" and "inf", which once gave a pointer nowhere on the view.
+        {"0nan 1", "line 1: bad x \"nan\""},
+        {"0 inf 0.5\n", "line 1: bad x \"inf\""},
+        {"0 -INFINITY 0.5\n", "line 1: bad x \"-INFINITY\""},
         {"0 0.5\n", "line 1: expected a y after x"},
         {"2 0.5 0.5\n1 up\n", "line 2: times must not go back"},
         {"0 key space\n", "line 1: expected escape, enter or backspace after key"},
