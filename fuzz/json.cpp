@@ -1,11 +1,12 @@
 // The JSON reader on any text: it gives a value or a reason, and what it gives writes back to a text
 // that reads as the same value.
+#include "platform/json.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "platform/json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -1,11 +1,12 @@
 // Pointer scripts given to the headless runner and the desktop game's scripted runs: any text gives
 // steps or a reason; the steps it gives can be played.
+#include "pointer_script.h"
+
 #include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "fuzz_check.h"
-#include "pointer_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
