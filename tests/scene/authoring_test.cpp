@@ -39,8 +39,7 @@ TEST_F(GameTest, AuthoringErrorsAreReportedWithTheObjectsNameAndTheGameRunsOn) {
     const char* expected[] = {
         R"(Authoring error on "GameManager": activeBlocks is 0, but a row needs at least one block; 4 is used.)",
         R"(Missing authored link "blockTemplate" on "Row 1": set it in the scene; the component is stopped.)",
-        R"(Authoring error on "SoundController": initialPoolSize is 0, but the pool of audio sources needs at )"
-        R"(least one; 15 is used.)",
+        R"(Authoring error on "SoundController": initialPoolSize is 0, but the pool of audio sources needs at least one; 15 is used.)",
         R"(Authoring error on "Bad Ship": movementSpeed is -3, but a speed cannot be negative; 1 is used.)",
         R"(Authoring error on "Bad Gun": startSpeed is -9.5, but a speed cannot be negative; 5 is used.)",
     };
