@@ -37,6 +37,13 @@ void BlocksMaker::UpdateRecycleLine() {
 }
 
 BlockController& BlocksMaker::CreateBlock() {
+    if (spares.empty()) return MakeBlock();
+    BlockController* spare = spares.back();
+    spares.pop_back();
+    return *spare;
+}
+
+BlockController& BlocksMaker::MakeBlock() {
     platform::GameObject& object = scene().Instantiate(blockTemplate);
     auto* block = object.GetComponent<BlockController>();
     assert(block && "BlocksMaker: the block template's root needs a BlockController");
@@ -51,6 +58,14 @@ void BlocksMaker::Setup(GameManager& gm) {
     BlockHealth health = gm.GetProgressiveBlockHealth();
     for (int i = 0; i < gm.CurrentNrBlocks(); ++i) SetupBlocks(gm, CreateBlock(), health, i);
     EnsureLowHealthBlock(health);
+    const auto sparesNeeded = static_cast<size_t>(gm.MostNrBlocks() - gm.CurrentNrBlocks());
+    while (spares.size() < sparesNeeded) {
+        BlockController& spare = MakeBlock();
+        spare.gameObject().SetActive(false);
+        spare.transform().SetParent(cachedTransform, true);  // the row's room for children, taken now
+        spares.push_back(&spare);
+    }
+    blocks.reserve(static_cast<size_t>(gm.MostNrBlocks()));
     if (!subscribedToResize) gm.OnScreenResize.Subscribe(*this, [this] { OnScreenSizeChange(); });
     subscribedToResize = true;
 }

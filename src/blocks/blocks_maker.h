@@ -23,7 +23,8 @@ class BlocksMaker : public platform::Component {
     // Authored: builds one block; its root carries a BlockController.
     platform::Template blockTemplate;
 
-    // Called once per game by GameManager::StartGame: lays out CurrentNrBlocks blocks with fresh health.
+    // Called once per game by GameManager::StartGame: lays out CurrentNrBlocks blocks with fresh health,
+    // and makes the blocks a wider row will need, inactive, so that widening makes none in play.
     void Setup(GameManager& gameManager);
     // Called every frame of a started game by the game manager: scrolls, and recycles below the view.
     void SelfUpdate();
@@ -40,7 +41,9 @@ class BlocksMaker : public platform::Component {
 
   private:
     void Reposition();
+    // A spare block when there is one, else a new one.
     BlockController& CreateBlock();
+    BlockController& MakeBlock();
     void SetupBlocks(GameManager& gm, BlockController& blockController, BlockHealth& blockHealth, int i);
     void EnsureLowHealthBlock(BlockHealth& blockHealth);
     void RowReset(bool resetPosition);
@@ -50,6 +53,7 @@ class BlocksMaker : public platform::Component {
     platform::Transform* cachedTransform = nullptr;
     platform::Camera* cachedCamera = nullptr;
     std::vector<BlockController*> blocks;
+    std::vector<BlockController*> spares;  // made at set-up, inactive, for when rows get wider
     platform::Vec2 cachedBottomLeftScreenWorldCoords;
     GameManager* gameManager = nullptr;
     bool lowValueUsed = false;

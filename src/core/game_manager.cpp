@@ -74,7 +74,7 @@ void GameManager::Update() {
 
 platform::Routine GameManager::NextStateTimer() {
     co_await platform::WaitSeconds{30};
-    activeBlocks = 5;
+    activeBlocks = kBlocksAfterOpening;
     while (cachedCamera->orthographicSize < cameraFieldSize) {
         cachedCamera->orthographicSize += platform::Time::DeltaTime();
         ship->SetPosition();

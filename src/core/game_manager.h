@@ -3,6 +3,7 @@
 // stage clock into block health, and ends the game when the ship explodes.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -89,6 +90,10 @@ class GameManager : public platform::Component {
     ScreenWorldSize ScreenSizeInWorldCoords() const { return worldScreenSize; }
     // Blocks per row for rows being set up now.
     int32_t CurrentNrBlocks() const { return activeBlocks; }
+    // Blocks per row once the opening is over.
+    static constexpr int32_t kBlocksAfterOpening = 5;
+    // The most blocks a row has in this game, before the opening or after it.
+    int32_t MostNrBlocks() const { return std::max(activeBlocks, kBlocksAfterOpening); }
     // World units per second for rows, spawners and effects; negative moves them down.
     float ScrollSpeed() const { return scrollSpeed; }
 

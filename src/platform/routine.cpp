@@ -1,5 +1,6 @@
 #include "platform/routine.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -15,6 +16,7 @@ struct FreeFrame {
     FreeFrame* next;
 };
 FreeFrame* freeFrames[kClasses] = {};
+int framesMade[kClasses] = {};
 
 std::size_t ClassOf(std::size_t size) { return (size + kClassBytes - 1) / kClassBytes; }
 }  // namespace
@@ -36,7 +38,19 @@ void* Routine::promise_type::operator new(std::size_t size) {
         freeFrames[c] = frame->next;
         return frame;
     }
+    ++framesMade[c];
     return ::operator new(c* kClassBytes);
+}
+
+void Routine::ReserveFrames(std::size_t largestFrame, int each) {
+    const std::size_t last = std::min(ClassOf(largestFrame), kClasses - 1);
+    for (std::size_t c = 1; c <= last; ++c) {
+        for (; framesMade[c] < each; ++framesMade[c]) {
+            auto* f = static_cast<FreeFrame*>(::operator new(c* kClassBytes));
+            f->next = freeFrames[c];
+            freeFrames[c] = f;
+        }
+    }
 }
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {

@@ -48,6 +48,9 @@ class Routine {
         static void* operator new(std::size_t size);
         static void operator delete(void* frame, std::size_t size) noexcept;
     };
+    // Makes free frames up front until every size class up to largestFrame bytes has made at least
+    // each, so the first routines of their sizes are not made on the heap either.
+    static void ReserveFrames(std::size_t largestFrame, int each);
     using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;

@@ -16,6 +16,12 @@
 namespace platform {
 
 namespace {
+// Made ahead at each load (the frames once per program): routines running at once, and free
+// coroutine frames of each size up to the largest a game routine needs.
+constexpr size_t kRoutinesAhead = 256;
+constexpr size_t kRoutineFrameBytesAhead = 1024;
+constexpr int kRoutineFramesAhead = 8;
+
 // A list borrowed for one activation change and handed back after it, so that activating and
 // deactivating objects allocates nothing once the lists have grown. Hooks run during a change may
 // start nested changes; each nesting level borrows a list of its own.
@@ -188,6 +194,10 @@ Scene::~Scene() { Clear(); }
 
 void Scene::Load(Builder b) {
     Clear();
+    // Room for the routines of a running game, so starting one in play allocates nothing: the list
+    // of routines and a few frames of every common size.
+    routines.reserve(kRoutinesAhead);
+    Routine::ReserveFrames(kRoutineFrameBytesAhead, kRoutineFramesAhead);
     builder = std::move(b);
     ++loadCount;
     size_t mark = pendingAwake.size();

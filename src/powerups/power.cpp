@@ -5,10 +5,14 @@
 
 namespace {
 constexpr std::size_t kBlockSize = 64;
+static_assert(sizeof(Damage) <= kBlockSize && sizeof(FireRate) <= kBlockSize &&
+                  sizeof(MultiShot) <= kBlockSize,
+              "Every power fits a recycled block");
 struct FreeBlock {
     FreeBlock* next;
 };
 FreeBlock* freeBlocks = nullptr;
+int blocksMade = 0;
 }  // namespace
 
 void* Power::operator new(std::size_t size) {
@@ -17,7 +21,17 @@ void* Power::operator new(std::size_t size) {
         freeBlocks = block->next;
         return block;
     }
+    ++blocksMade;
     return ::operator new(kBlockSize);
+}
+
+void Power::Reserve(int total) {
+    while (blocksMade < total) {
+        ++blocksMade;
+        auto* block = static_cast<FreeBlock*>(::operator new(kBlockSize));
+        block->next = freeBlocks;
+        freeBlocks = block;
+    }
 }
 
 void Power::operator delete(void* block, std::size_t size) noexcept {

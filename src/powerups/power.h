@@ -25,6 +25,9 @@ class Power {
     // the heap once a few have lived.
     static void* operator new(std::size_t size);
     static void operator delete(void* block, std::size_t size) noexcept;
+    // Makes free blocks up front until at least total have been made, so the first powers of a game
+    // are not made on the heap either.
+    static void Reserve(int total);
 
     // True once the countdown has run out; never false again.
     bool Expired() const { return expired; }

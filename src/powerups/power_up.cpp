@@ -7,10 +7,22 @@
 #include "platform/random.h"
 #include "presentation/sound_controller.h"
 
+namespace {
+// Made ahead when a pickup is built, so a game's first powers and waves come from what is kept: a
+// pickup holds one power and makes the next before it lets the last go, the ship queues the ones taken.
+constexpr int kPowersAhead = 16;
+constexpr int kWavesAhead = 3;  // a wave lasts about a second; pickups are rarely taken closer
+}  // namespace
+
 void PowerUp::Awake() {
     cachedTransform = &transform();
     cachedSprite = gameObject().GetComponent<platform::SpriteRenderer>();
     RequireLink(cachedSprite, "a SpriteRenderer on the pickup's root");
+    Power::Reserve(kPowersAhead);
+    if (pickupWave) {
+        effectPool = platform::EffectPool::Of(scene());
+        if (effectPool) effectPool->Reserve(pickupWave, kWavesAhead);
+    }
 }
 
 void PowerUp::Setup(GameManager& gm) {

@@ -4,7 +4,14 @@
 #include "blocks/explosion_wave_controller.h"
 #include "core/game_manager.h"
 
-void ShipWreck::Start() { gameManager = scene().FindObjectOfType<GameManager>(); }
+void ShipWreck::Start() {
+    gameManager = scene().FindObjectOfType<GameManager>();
+    // The wreck's effects are made now, so the frame the ship explodes in builds none.
+    if (platform::EffectPool* pool = platform::EffectPool::Of(scene())) {
+        if (ring) pool->Reserve(ring, 1);
+        if (sparks) pool->Reserve(sparks, 1);
+    }
+}
 
 void ShipWreck::OnDisable() {
     // The chooser hides spare ships before any game; only a ship leaving a running game is a wreck.

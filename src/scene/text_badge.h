@@ -1,6 +1,8 @@
 // A dark badge kept behind a label, as wide as the label's text plus a margin, so the label reads as
 // the HUD's and hides what passes under it (the score over the top row's numbers). The badge's
-// picture has round ends, so it is painted once for each width-to-height ratio met, to a quarter.
+// picture has round ends, so there is one for each width-to-height ratio, to a quarter: those of a text
+// as wide as the label's own rectangle are made at its start (each is painted when first drawn), so a
+// score gaining a digit in play makes nothing.
 #pragma once
 
 #include <map>
@@ -22,11 +24,14 @@ class TextBadge : public platform::Component {
     float Width() const { return width; }
 
   protected:
-    void Start() override { Fit(); }
+    void Start() override;
     void Update() override { Fit(); }
 
   private:
     void Fit();
+    // The width-to-height ratio of the badge for a width, in quarters.
+    int QuartersOf(float badgeWidth) const;
+    const platform::Sprite& PictureOf(int quarters);
 
     std::map<int, platform::Sprite> pictures;  // by ratio in quarters
     float width = 0;

@@ -184,30 +184,36 @@ TEST_F(RowTest, RecycledRowSetsUpItsOwnBlocksAgainWithTheBaseOfItsMoment) {
     for (const BlockController* b : rows[0]->Blocks()) EXPECT_EQ(b->Health(), b->MaxHealth());
 }
 
-TEST_F(RowTest, FifthBlockIsMadeOnceAtTheNextResetAndAllFiveShareTheWidth) {
+TEST_F(RowTest, FifthBlockIsMadeHiddenAtSetUpAndShownAtTheNextResetAndAllFiveShareTheWidth) {
     Build({.rowHeights = {-3.45f, 10}});
     StartGame();
-    // What one block is made of, measured on a spare one that stays hidden.
-    size_t objects = scene.ObjectCount();
-    scene.Instantiate(templates.block).SetActive(false);
-    const size_t perBlock = scene.ObjectCount() - objects;
-    objects = scene.ObjectCount();
-    gm->activeBlocks = 5;  // what the opening's end does; the rows are not told
+    // Each row makes the five blocks it will ever need, and shows four.
+    const size_t objects = scene.ObjectCount();
+    EXPECT_EQ(rows[0]->transform().Children().size(), 5u);
     EXPECT_EQ(rows[0]->Blocks().size(), 4u);
+    auto shown = [](const platform::Transform& row) {
+        return std::ranges::count_if(
+            row.Children(), [](const platform::Transform* t) { return t->gameObject().ActiveSelf(); });
+    };
+    EXPECT_EQ(shown(rows[0]->transform()), 4);
+    gm->activeBlocks = 5;  // what the opening's end does; the rows are not told
 
     Step(3);  // row 0 falls below -3.5 and recycles; row 1 does not
     ASSERT_EQ(rows[0]->Blocks().size(), 5u);
     EXPECT_EQ(rows[1]->Blocks().size(), 4u);
-    EXPECT_EQ(scene.ObjectCount(), objects + perBlock);  // one new block
-    float width = 3.375f / 5;                            // the extents change only when the widening ends
+    EXPECT_EQ(shown(rows[0]->transform()), 5);
+    EXPECT_EQ(shown(rows[1]->transform()), 4);
+    EXPECT_EQ(scene.ObjectCount(), objects);  // the spare block, made nothing new
+    float width = 3.375f / 5;                 // the extents change only when the widening ends
     for (size_t i = 0; i < 5; ++i) {
         const BlockController& b = *rows[0]->Blocks()[i];
         EXPECT_EQ(b.CurrentIndex(), static_cast<int>(i));
+        EXPECT_TRUE(b.gameObject().ActiveSelf());
         EXPECT_NEAR(b.gameObject().GetComponent<platform::SpriteRenderer>()->BoundsSize().x, width, 1e-5);
         EXPECT_NEAR(b.transform().Position().x, -1.6875f + (static_cast<float>(i) + 0.5f) * width, 1e-5);
     }
     Step(3);
-    EXPECT_EQ(scene.ObjectCount(), objects + perBlock);
+    EXPECT_EQ(scene.ObjectCount(), objects);
 }
 
 TEST_F(RowTest, AfterTheWideningRowsOutOfViewAreReLaidWhereTheyStandAndRowsInViewAreLeftAlone) {
