@@ -4,6 +4,7 @@
 // characters as \u escapes).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,3 +36,18 @@ std::string ScoresContainerJson(const std::vector<std::string_view>& entryTexts)
 std::optional<Score> ScoreFromJson(std::string_view text);
 // As above; "scores" must be an array whose every element reads as a Score.
 std::optional<ScoresContainer> ScoresContainerFromJson(std::string_view text);
+
+// What the game shows of a list from the server: at most this many entries...
+inline constexpr size_t kMaxShownScores = 1000;
+// ...names of at most this many characters (code points; a longer one is cut and ends in "...")...
+inline constexpr size_t kMaxShownNameLength = 20;
+// ...and values no larger than this (a row has room for "1000000000.00B").
+inline constexpr double kMaxShownValue = 1e18;
+
+// The ranked list as the game shows it, read from the server's answer: the names and values come
+// from other players, so they are taken as data, never trusted. None when the text is not JSON, or is
+// not an object with a "scores" array. Otherwise every sound entry in order (an object with "id" and
+// "name" strings and a "value" number within kMaxShownValue either side of 0), up to
+// kMaxShownScores; the others are left out. In each name, control characters become spaces and a
+// name longer than kMaxShownNameLength is cut.
+std::optional<ScoresContainer> ReadScoreList(std::string_view text);

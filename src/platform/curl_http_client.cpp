@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <unordered_map>
 
 #include "platform/log.h"
@@ -14,10 +16,6 @@ long Milliseconds(float seconds) {
     return seconds > 0 ? std::lround(static_cast<double>(seconds) * 1000) : 0;
 }
 
-size_t Collect(char* data, size_t size, size_t count, void* body) {
-    static_cast<std::string*>(body)->append(data, size * count);
-    return size * count;
-}
 }  // namespace
 
 // One transfer: its easy handle and everything curl reads from or writes to while it runs.
@@ -28,6 +26,7 @@ struct Transfer {
     HttpResponse response;
     char errorText[CURL_ERROR_SIZE] = {};
     bool finished = false;
+    bool tooLarge = false;  // the body passed request.maxResponseBytes
 
     Transfer() = default;
     Transfer(const Transfer&) = delete;
@@ -37,6 +36,20 @@ struct Transfer {
         if (headers) curl_slist_free_all(headers);
     }
 };
+
+namespace {
+size_t Collect(char* data, size_t size, size_t count, void* transfer) {
+    auto& t = *static_cast<Transfer*>(transfer);
+    const size_t bytes = size * count;
+    const size_t limit = t.request.maxResponseBytes;
+    if (limit > 0 && bytes > limit - std::min(limit, t.response.body.size())) {
+        t.tooLarge = true;
+        return 0;  // curl ends the transfer with a write error
+    }
+    t.response.body.append(data, bytes);
+    return bytes;
+}
+}  // namespace
 
 struct CurlHttpClient::Impl {
     CURLM* multi = nullptr;
@@ -73,7 +86,9 @@ struct CurlHttpClient::Impl {
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");  // whatever curl can decode
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Collect);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t.response.body);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+        if (r.maxResponseBytes > 0)  // an answer that says its length beforehand ends before it comes
+            curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxResponseBytes));
         if (long ms = Milliseconds(r.connectTimeoutSeconds); ms > 0)
             curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, ms);
         if (long ms = Milliseconds(r.timeoutSeconds); ms > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, ms);
@@ -109,7 +124,11 @@ struct CurlHttpClient::Impl {
         long status = 0;
         curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
         t.response.status = status;
-        if (result != CURLE_OK)
+        if (t.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+            t.response.error =
+                "The answer is larger than " + std::to_string(t.request.maxResponseBytes) + " bytes";
+            t.response.body.clear();
+        } else if (result != CURLE_OK)
             t.response.error = t.errorText[0] ? t.errorText : curl_easy_strerror(result);
         else if (status >= 400)
             t.response.error = "HTTP error " + std::to_string(status);

@@ -16,6 +16,7 @@
 // one (libcurl); a build without it fails every request with an error.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -57,6 +58,9 @@ struct HttpRequest {
     // https: a PEM file of the certificates to trust in place of the system's (a server with a
     // certificate of its own); empty: the system's. Certificates are always verified.
     std::string trustedCertificates;
+    // The largest answer body taken, in bytes; a larger one ends the transfer with the error "The
+    // answer is larger than N bytes". 0: no limit.
+    size_t maxResponseBytes = 0;
 
     // Sets a header, replacing one of the same name (names match in any case).
     void SetHeader(std::string_view name, std::string_view value);

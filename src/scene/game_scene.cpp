@@ -61,7 +61,6 @@ Hub BuildHub(Scene& scene, SoundController& sound, const BlockTemplates& blocks,
     gm.soundCtrl = &sound;
     gm.powerUPIcons = art::PowerUpIcons(kPowerUpIconSize);
     gm.endGameController = hub.endGame = &object.AddComponent<EndGameController>();
-    gm.highscoreController = hub.highscore = &object.AddComponent<HighscoreController>();
     gm.blockMaker = hub.rows = BuildBlockRows(scene, blocks, rowHeights);
     gm.powerMakers = hub.spawners = BuildPowerupSpawners(scene, rowHeights, field_tuning::rowSpacing / 2);
     hub.hud = BuildHud(scene, gm);
@@ -113,6 +112,9 @@ GameParts BuildGame(Scene& scene, const GameLayout& layout) {
     game.blocks = MakeBlockTemplates();
     game.effects = &BuildEffectPool(scene, game.blocks);
     game.hub = BuildHub(scene, *game.sound, game.blocks, layout.rowHeights);
+    game.online = BuildOnlineScreens(scene, *game.hub.endGame,
+                                     layout.scoreAsset ? *layout.scoreAsset : SharedScoreAsset());
+    game.hub.gameManager->highscoreController = game.hub.highscore = game.online.highscore;
     if (layout.ads) game.ads = BuildAds(scene);
     if (layout.menu) game.menu = BuildMainMenu(scene, *game.hub.gameManager, *game.camera.ripple);
     if (layout.playSurface) {

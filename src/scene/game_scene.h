@@ -9,6 +9,7 @@
 #include "scene/block_templates.h"
 #include "scene/field_tuning.h"
 #include "scene/main_menu.h"
+#include "scene/online_screens.h"
 #include "scene/powerup_templates.h"
 
 namespace TALMO {
@@ -60,6 +61,7 @@ struct GameLayout {
     bool menu = true;         // the main menu and its ship chooser; off when the caller brings its own ship
     bool playSurface = true;  // a press starts a game, and plays again once the ship is gone
     bool ads = true;          // the ad controllers
+    ScoreAsset* scoreAsset = nullptr;  // the hall of fame's list; null: the one the run shares
 };
 
 // Every piece a built game holds, for the caller that needs to reach one.
@@ -70,8 +72,9 @@ struct GameParts {
     BlockTemplates blocks;
     platform::EffectPool* effects = nullptr;
     Hub hub;
-    Ads ads;        // empty without GameLayout::ads
-    MainMenu menu;  // empty without GameLayout::menu
+    Ads ads;               // empty without GameLayout::ads
+    OnlineScreens online;  // the score client, the name entry and the hall of fame
+    MainMenu menu;         // empty without GameLayout::menu
     Screenshot* screenshot = nullptr;
     TouchDetector* playSurface = nullptr;  // null without GameLayout::playSurface
 };

@@ -52,6 +52,8 @@ class LoopbackServer {
         server.set_keep_alive_timeout(1);
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });  // bound: connections queue till then
+        // Stopping a server that has not begun to listen would leave it listening for good.
+        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~LoopbackServer() {
         stopping = true;
@@ -271,6 +273,7 @@ TEST_F(HttpTest, HttpsGoesThroughTlsAndRefusesAnUntrustedCertificate) {
             [](const httplib::Request&, httplib::Response& res) { res.set_content("secret", "text/plain"); });
     int port = tls.bind_to_any_port("127.0.0.1");
     std::thread serving([&] { tls.listen_after_bind(); });
+    while (!tls.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const HttpResponse& r = Await(HttpRequest::Get("https://127.0.0.1:" + std::to_string(port) + "/hello"));
     EXPECT_FALSE(r.Succeeded());
     EXPECT_NE(r.error.find("certificate"), std::string::npos) << r.error;
