@@ -27,19 +27,6 @@ void HallOfFameController::OnCloseButton() {
     gameObject().SetActive(false);
 }
 
-void HallOfFameController::OpenFromMenu() {
-    if (Stopped()) return;
-    endGameController = nullptr;
-    if (JSONRequester::Get(
-            [this](std::optional<ScoresContainer> received) { OnDataReceived(std::move(received)); }))
-        scoreAsset->MarkWaiting();
-    gameObject().SetActive(true);
-}
-
-void HallOfFameController::OnDataReceived(std::optional<ScoresContainer> received) {
-    if (!Stopped()) scoreAsset->SetContainer(std::move(received));
-}
-
 void HallOfFameController::Refresh() {
     const auto& received = scoreAsset->Container();
     const int entries = received ? static_cast<int>(received->scores.size()) : 0;

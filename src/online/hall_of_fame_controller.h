@@ -1,7 +1,7 @@
 // The hall-of-fame panel: the ranked list in a recycling scroll list, a line that tells the player
 // how the list stands (on its way, offline, unreachable, empty), and a close button. Opened after a
-// new best was posted, it shows the end-of-game screen when closed; opened from the main menu, it
-// just closes.
+// new best was posted, it shows the end-of-game screen when closed; opened from the main menu's ranking
+// button (MainMenuController::OnRankingButton, which fetches the list), it just closes.
 #pragma once
 
 #include "online/json_requester.h"
@@ -32,12 +32,6 @@ class HallOfFameController : public platform::Component {
     EndGameController* EndGameOnClose() const { return endGameController; }
     // The close button: shows the stored end-of-game screen once, then hides the panel.
     void OnCloseButton();
-
-    // The main menu's ranking button: fetches a fresh list into the asset and opens the panel at once
-    // (with nothing to show on close). MainMenuController::OnRankingButton calls it.
-    void OpenFromMenu();
-    // What the menu's fetch hands back: the list (or none) goes into the asset.
-    void OnDataReceived(std::optional<ScoresContainer> received);
 
   protected:
     void Awake() override;

@@ -1,6 +1,11 @@
 #include "presentation/main_menu_controller.h"
 
+#include <utility>
+
 #include "blocks/big_number.h"
+#include "online/hall_of_fame_controller.h"
+#include "online/json_requester.h"
+#include "online/score_asset.h"
 #include "persistence/data_manager.h"
 #include "platform/log.h"
 #include "platform/screen_ripple.h"
@@ -15,7 +20,7 @@ void MainMenuController::Start() {
     highScore->text = BigNumber(data.HighScore).ToString();
     ShowSound(data.Sound);
     ShowQuality(data.BlockDiePostFX);
-    if (rankingButton) rankingButton->interactable = hallOfFame != nullptr;
+    if (rankingButton) rankingButton->interactable = hallOfFame && scoreAsset;
 }
 
 void MainMenuController::OnSoundButton() {
@@ -39,11 +44,19 @@ void MainMenuController::OnQualityButton() {
 
 void MainMenuController::OnRankingButton() {
     if (Stopped()) return;
-    if (!hallOfFame) {
+    if (!hallOfFame || !scoreAsset) {
         platform::Log::Warning("The menu has no hall-of-fame panel to open");
         return;
     }
+    if (JSONRequester::Get([this](std::optional<ScoresContainer> list) { OnDataReceived(std::move(list)); }))
+        scoreAsset->MarkWaiting();
+    // The same panel may follow a new best; opened from here it leads back to the menu.
+    if (auto* panel = hallOfFame->GetComponent<HallOfFameController>()) panel->ShowEndGameOnClose(nullptr);
     hallOfFame->SetActive(true);
+}
+
+void MainMenuController::OnDataReceived(std::optional<ScoresContainer> list) {
+    if (!Stopped() && scoreAsset) scoreAsset->SetContainer(std::move(list));
 }
 
 void MainMenuController::ShowSound(bool on) const {

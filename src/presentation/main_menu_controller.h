@@ -3,8 +3,13 @@
 // record once before its first frame and writes it on every press.
 #pragma once
 
+#include <optional>
+
+#include "online/score.h"
 #include "platform/renderer.h"
 #include "platform/scene.h"
+
+class ScoreAsset;
 
 namespace platform {
 class Button;
@@ -22,16 +27,21 @@ class MainMenuController : public platform::Component {
     platform::Button* soundButton = nullptr;         // its object's UIImage shows soundOn or soundOff
     platform::UIText* qualityButtonText = nullptr;   // "HD" or "SD"
     platform::ScreenRipple* rippleEffect = nullptr;  // switched by the quality button
-    // The menu's hall-of-fame panel, opened by the ranking button; optional: while none is linked the
-    // ranking button (rankingButton, optional) is shown as not interactable.
+    // The menu's hall-of-fame panel (it carries a HallOfFameController), opened by the ranking button,
+    // and the list it shows; optional: while either is missing the ranking button (rankingButton,
+    // optional) is shown as not interactable.
     platform::GameObject* hallOfFame = nullptr;
+    ScoreAsset* scoreAsset = nullptr;
     platform::Button* rankingButton = nullptr;
 
     // Bound to the menu's buttons.
     void OnSoundButton();
     void OnQualityButton();
-    // Opens the hall-of-fame panel. The fetch of a fresh list belongs here too, with the hall of fame.
+    // Fetches a fresh list into scoreAsset and opens the hall-of-fame panel at once (it shows what the
+    // asset holds until the answer comes); closing it returns to the menu.
     void OnRankingButton();
+    // The answer to the fetch: the list (or none, when it failed) goes into scoreAsset.
+    void OnDataReceived(std::optional<ScoresContainer> list);
 
     static constexpr const char* kHighQualityLabel = "HD";
     static constexpr const char* kLowQualityLabel = "SD";

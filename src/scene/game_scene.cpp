@@ -7,6 +7,7 @@
 #include "ads/uads_controller.h"
 #include "blocks/blocks_maker.h"
 #include "core/game_manager.h"
+#include "online/hall_of_fame_controller.h"
 #include "online/highscore_controller.h"
 #include "persistence/data_manager.h"
 #include "platform/camera.h"
@@ -116,7 +117,11 @@ GameParts BuildGame(Scene& scene, const GameLayout& layout) {
                                      layout.scoreAsset ? *layout.scoreAsset : SharedScoreAsset());
     game.hub.gameManager->highscoreController = game.hub.highscore = game.online.highscore;
     if (layout.ads) game.ads = BuildAds(scene);
-    if (layout.menu) game.menu = BuildMainMenu(scene, *game.hub.gameManager, *game.camera.ripple);
+    if (layout.menu) {
+        game.menu = BuildMainMenu(scene, *game.hub.gameManager, *game.camera.ripple);
+        game.menu.controller->hallOfFame = &game.online.hallOfFame->gameObject();
+        game.menu.controller->scoreAsset = game.online.scoreAsset;
+    }
     if (layout.playSurface) {
         game.playSurface = &BuildPlaySurface(scene, *game.hub.gameManager);
         // The press that starts a game also puts the menu away.

@@ -8,6 +8,7 @@
 #include "online/json_requester.h"
 #include "online/score_asset.h"
 #include "online/scroll_cell_controller.h"
+#include "platform/back_key.h"
 #include "platform/score_list_view.h"
 #include "platform/ui.h"
 #include "platform/ui_widgets.h"
@@ -121,6 +122,8 @@ HallOfFameController& BuildHallOfFame(Scene& scene, ScoreAsset& asset) {
     platform::Button& close =
         MakeButton(scene, panel, "Close", "CLOSE", kCloseColor, {0, -720}, {480, 140}, order);
     close.onClick.Subscribe(controller, [&controller] { controller.OnCloseButton(); });
+    auto& back = panel.AddComponent<platform::BackTarget>();  // Escape closes it, as the button does
+    back.onBack.Subscribe(controller, [&controller] { controller.OnCloseButton(); });
     panel.SetActive(false);
     return controller;
 }
@@ -178,6 +181,8 @@ HighscoreController& BuildHighscoreEntry(Scene& scene, EndGameController& endGam
     controller.bestScore = &best;
     submit.onClick.Subscribe(controller, [&controller] { controller.OnSubmitButton(); });
     skip.onClick.Subscribe(controller, [&controller] { controller.OnSkipButton(); });
+    auto& back = panel.AddComponent<platform::BackTarget>();  // Escape (once the field lets go) skips
+    back.onBack.Subscribe(controller, [&controller] { controller.OnSkipButton(); });
     panel.SetActive(false);
     return controller;
 }

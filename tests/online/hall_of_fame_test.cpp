@@ -10,7 +10,9 @@
 #include "online/scroll_cell_controller.h"
 #include "platform/headless/scripted_http.h"
 #include "platform/ui_widgets.h"
+#include "presentation/main_menu_controller.h"
 #include "progression/end_game_controller.h"
+#include "scene/main_menu.h"
 #include "scene/online_screens.h"
 #include "ship/ship_controller.h"
 #include "support/game_fixture.h"
@@ -23,15 +25,18 @@ constexpr const char* kMe = "0f8fad5b-d9cb-469f-a165-70867728950e";
 
 class HallOfFameTest : public GameTest {
   protected:
-    void Build(const std::string& url = "http://scores.test/score.php") {
+    // Builds the game; with the menu, its ship chooser picks the ship, else the test brings its own.
+    void Build(const std::string& url = "http://scores.test/score.php", bool menu = false) {
         GameLayout layout = TestLayout();
         layout.scoreAsset = &asset;
-        LoadGame(layout, [this, url](Scene& s) {
+        layout.menu = menu;
+        LoadGame(layout, [this, url, menu](Scene& s) {
             game.online.requester->url = url;
+            if (menu) return;
             ship = &s.CreateObject("ship");
             ship->AddComponent<ShipController>();
         });
-        gm->SetSelectedShip(*ship);
+        if (ship) gm->SetSelectedShip(*ship);
         Step();
         TALMO::Data& data = TALMO::DataManager::StoredData();
         data.userId = kMe;
@@ -176,11 +181,12 @@ TEST_F(HallOfFameTest, TheNameIsKeptToTheFieldsLimitAndSubmittedOnce) {
 }
 
 TEST_F(HallOfFameTest, TheMenusPanelFetchesAFreshListAndClosesToNothingElse) {
-    Build();
-    hallOfFame->OpenFromMenu();
+    Build("http://scores.test/score.php", /*menu=*/true);
+    Tap("Ranking", *game.menu.root);
     ASSERT_EQ(http.sent.size(), 1u);
     EXPECT_EQ(http.sent[0].request.method, "GET");
-    EXPECT_TRUE(hallOfFame->gameObject().ActiveSelf());
+    EXPECT_TRUE(hallOfFame->gameObject().ActiveSelf());  // at once, before the answer
+    EXPECT_EQ(hallOfFame->status->text, HallOfFameController::kWaitingText);
     http.Fail(0, "Could not connect");
     Step();
     EXPECT_EQ(hallOfFame->status->text, HallOfFameController::kFailedText);
@@ -198,19 +204,36 @@ TEST_F(HallOfFameTest, TheMenusPanelFetchesAFreshListAndClosesToNothingElse) {
     Tap("Close", hallOfFame->gameObject());
     EXPECT_FALSE(hallOfFame->gameObject().ActiveSelf());
     EXPECT_FALSE(game.hub.endGame->Shown());
+    EXPECT_TRUE(game.menu.root->ActiveSelf());
+
+    // Opened again, it fetches again; a list that comes back fills the rows.
+    Tap("Ranking", *game.menu.root);
+    ASSERT_EQ(http.sent.size(), 2u);
+    http.Reply(1, 200, R"({"scores":[{"id":"x","name":"Bo","value":42}]})");
+    Step();
+    EXPECT_EQ(hallOfFame->status->text, "");
+    EXPECT_EQ(Rows()[0]->playerName->text, "1. Bo");
+    EXPECT_EQ(Rows()[0]->playerName->color, asset.goldColor);
+    // Escape closes it as the button does.
+    Input::PressKey(Key::Escape);
+    Input::ReleaseKey(Key::Escape);
+    Step();
+    EXPECT_FALSE(hallOfFame->gameObject().ActiveSelf());
+    EXPECT_TRUE(game.menu.root->ActiveSelf());
+    EXPECT_FALSE(scene.LeaveRequested());
 }
 
 TEST_F(HallOfFameTest, OfflineThePanelSaysSo) {
-    Build("");
-    hallOfFame->OpenFromMenu();
+    Build("", /*menu=*/true);
+    game.menu.controller->OnRankingButton();
     Step();
     EXPECT_TRUE(http.sent.empty());
     EXPECT_EQ(hallOfFame->status->text, HallOfFameController::kOfflineText);
 }
 
 TEST_F(HallOfFameTest, AHugeListScrollsToItsLastEntry) {
-    Build();
-    hallOfFame->OpenFromMenu();
+    Build("http://scores.test/score.php", /*menu=*/true);
+    game.menu.controller->OnRankingButton();
     std::string body = R"({"scores":[)";
     for (int i = 0; i < 5000; ++i)
         body += (i ? "," : "") + std::string(R"({"id":"p)") + std::to_string(i) + R"(","name":"P)" +

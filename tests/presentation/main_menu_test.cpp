@@ -105,17 +105,13 @@ TEST_F(MainMenuTest, APressOnThePlayAreaStartsAGameAndPutsTheMenuAway) {
 
 TEST_F(MainMenuTest, RankingButtonWaitsForAHallOfFamePanelAndThenOpensIt) {
     platform::CapturingLogSink log;
-    LoadMenu();
+    LoadGame({}, [&](platform::Scene&) { game.menu.controller->hallOfFame = nullptr; });
+    Step();
     EXPECT_FALSE(game.menu.ranking->Interactable());
     Menu().OnRankingButton();
     EXPECT_EQ(log.Count(platform::LogLevel::Warning, "The menu has no hall-of-fame panel to open"), 1);
 
-    LoadGame({}, [&](platform::Scene& s) {
-        platform::GameObject& panel = s.CreateObject("Hall Of Fame");
-        panel.SetActive(false);
-        game.menu.controller->hallOfFame = &panel;
-    });
-    Step();
+    LoadMenu();  // the scene links its hall of fame
     ASSERT_TRUE(game.menu.ranking->Interactable());
     Tap(*game.menu.ranking);
     EXPECT_TRUE(game.menu.controller->hallOfFame->ActiveSelf());
