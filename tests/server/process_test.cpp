@@ -1,6 +1,6 @@
 // The server as a process: a kill -9 in the middle of a stream of writes loses no acknowledged
-// entry, SIGTERM ends it cleanly with every acknowledged entry stored, and what it prints never holds
-// the secret.
+// entry, SIGTERM ends it cleanly with every acknowledged entry stored, what it prints never holds
+// the secret, and several of them on one Redis keep one hall of fame.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -25,14 +25,16 @@ namespace {
 
 class ServerProcess {
   public:
-    // output: a file that gets the server's standard output and error, the access log included (else
-    // the access log is off). secret: the BLOCKFALL_SCORE_AUTH it is given; empty: none at all.
-    explicit ServerProcess(const std::string& dbPath, const std::string& portFile,
-                           const std::string& output = "", const std::string& secret = TestSecret) {
+    // store: its --store. output: a file that gets the server's standard output and error, the access
+    // log included (else the access log is off). secret: the BLOCKFALL_SCORE_AUTH it is given; empty:
+    // none at all. extra: more options.
+    explicit ServerProcess(const std::string& store, const std::string& portFile,
+                           const std::string& output = "", const std::string& secret = TestSecret,
+                           const std::vector<std::string>& extra = {}) {
         std::filesystem::remove(portFile);
         std::vector<std::string> args = {BLOCKFALL_SCORES_EXE,
                                          "--store",
-                                         "sqlite:" + dbPath,
+                                         store,
                                          "--port",
                                          "0",
                                          "--port-file",
@@ -41,6 +43,7 @@ class ServerProcess {
                                          "2",
                                          "--access-log",
                                          output.empty() ? "off" : "-"};
+        args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         argv.reserve(args.size() + 1);
         for (auto& a : args) argv.push_back(a.data());
@@ -159,7 +162,7 @@ TEST(ServerProcess, KillNineDuringWritesLosesNoAcknowledgedEntry) {
     TempFolder folder;
     const std::string db = folder / "scores.db";
     for (int round = 0; round < 3; ++round) {
-        ServerProcess server(db, folder / "port");
+        ServerProcess server("sqlite:" + db, folder / "port");
         ASSERT_GT(server.port, 0) << "the server did not start";
         WriteStream writes(server.port);
         WaitForAcks(writes, 300 + 200 * round);
@@ -172,7 +175,7 @@ TEST(ServerProcess, KillNineDuringWritesLosesNoAcknowledgedEntry) {
                                      << missing.front();
     }
     // And the file serves again.
-    ServerProcess again(db, folder / "port");
+    ServerProcess again("sqlite:" + db, folder / "port");
     ASSERT_GT(again.port, 0);
     TestConnection c(again.port);
     auto list = c.Exchange(GetList());
@@ -191,7 +194,7 @@ std::string ReadAll(const std::string& path) {
 TEST(ServerProcess, SigtermEndsCleanlyWithEveryAcknowledgedEntryStored) {
     TempFolder folder;
     const std::string db = folder / "scores.db", output = folder / "output.txt";
-    ServerProcess server(db, folder / "port", output);
+    ServerProcess server("sqlite:" + db, folder / "port", output);
     ASSERT_GT(server.port, 0);
     TestConnection idle(server.port);  // an idle connection does not hold the shutdown up
     WriteStream writes(server.port);
@@ -218,7 +221,7 @@ TEST(ServerProcess, WarnsWhenTheAuthorizationIsTheBuiltInOne) {
     TempFolder folder;
     const std::string output = folder / "output.txt";
     {
-        ServerProcess server(folder / "scores.db", folder / "port", output, "");
+        ServerProcess server("sqlite:" + folder / "scores.db", folder / "port", output, "");
         ASSERT_GT(server.port, 0);
         TestConnection c(server.port);
         auto reply = c.Exchange(PostScore(ToJson(Score{Guid(1), "Ann", 5}), builtIn));
@@ -230,4 +233,68 @@ TEST(ServerProcess, WarnsWhenTheAuthorizationIsTheBuiltInOne) {
     const std::string text = ReadAll(output);
     EXPECT_NE(text.find("BLOCKFALL_SCORE_AUTH is not set"), std::string::npos) << text;
     EXPECT_EQ(text.find(builtIn), std::string::npos) << text;
+}
+
+// Three servers on one Redis, written to at the same time: each id keeps its best value whichever
+// server took it, and within a second of the last write every server answers the same list.
+TEST(ServerProcess, ServersSharingARedisAnswerOneListWithinASecond) {
+    if (TestRedis().empty()) GTEST_SKIP() << "no Redis for the tests: ./dev test starts one";
+    TempFolder folder;
+    const std::vector<std::string> prefix = {
+        "--redis-prefix",
+        "test:" + std::to_string(::getpid()) + ":" + std::to_string(std::random_device{}()) + ":"};
+    std::vector<std::unique_ptr<ServerProcess>> servers;
+    servers.reserve(3);
+    for (int i = 0; i < 3; ++i) {
+        servers.push_back(std::make_unique<ServerProcess>(TestRedis(), folder / ("port" + std::to_string(i)),
+                                                          "", TestSecret, prefix));
+        ASSERT_GT(servers.back()->port, 0) << "server " << i << " did not start";
+    }
+    // Server i takes 30 ids of its own, and the shared id with a value of its own: 5, 9, 7.
+    constexpr int PerServer = 30;
+    const double shared[] = {5, 9, 7};
+    std::vector<std::thread> writers;
+    writers.reserve(3);
+    std::atomic<int> refused{0};
+    for (int i = 0; i < 3; ++i) {
+        writers.emplace_back([&, i] {
+            TestConnection c(servers[i]->port);
+            for (int n = 0; n < PerServer; ++n) {
+                auto reply = c.Exchange(PostScore(
+                    Score{Guid(100 * (i + 1) + n), "S" + std::to_string(i), double(1000 * (i + 1) + n)}));
+                if (!reply || reply->status != 200) ++refused;
+                if (n == PerServer / 2) {
+                    reply = c.Exchange(PostScore(Score{Guid(1), "Shared" + std::to_string(i), shared[i]}));
+                    if (!reply || reply->status != 200) ++refused;
+                }
+            }
+        });
+    }
+    for (auto& t : writers) t.join();
+    ASSERT_EQ(refused.load(), 0);
+    const auto lastWrite = std::chrono::steady_clock::now();
+
+    ScoresContainer expected;
+    for (int i = 2; i >= 0; --i)
+        for (int n = PerServer - 1; n >= 0; --n)
+            expected.scores.push_back(
+                {Guid(100 * (i + 1) + n), "S" + std::to_string(i), double(1000 * (i + 1) + n)});
+    expected.scores.push_back({Guid(1), "Shared1", 9});
+    const std::string want = ToJson(expected);
+
+    std::vector<std::string> seen(3);
+    bool all = false;
+    while (!all && std::chrono::steady_clock::now() < lastWrite + 1s) {
+        all = true;
+        for (int i = 0; i < 3; ++i) {
+            if (seen[i] == want) continue;
+            TestConnection c(servers[i]->port);
+            auto list = c.Exchange(GetList());
+            ASSERT_TRUE(list);
+            seen[i] = list->body;
+            all = all && seen[i] == want;
+        }
+        if (!all) std::this_thread::sleep_for(20ms);
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(seen[i], want) << "server " << i;
 }
