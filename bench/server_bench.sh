@@ -3,19 +3,22 @@
 #   1. POST of new bests (every request a new id, each higher than the last) to blockfall-scores on SQLite;
 #   2. GET /score.php of the resulting 100-entry list from blockfall-scores;
 #   3. GET of the same list as a static file from nginx with as many workers as the server has threads.
-# Prints requests/s, p99 latency and errors of each, and the GET ratio (server / nginx).
-#   bench/server_bench.sh SERVER_EXE [--seconds S] [--threads N] [--connections C]
+#   4. GET /score.php from blockfall-scores again with many connections open at once (--many M);
+#   5. the server's memory: resident size after the runs, its peak, and with M idle connections held.
+# Prints requests/s, p99 latency and errors of each, the GET ratio (server / nginx) and the memory.
+#   bench/server_bench.sh SERVER_EXE [--seconds S] [--threads N] [--connections C] [--many M]
 set -euo pipefail
 
 exe=${1:?the blockfall-scores program}
 shift
-seconds=5 threads=2 connections=64
+seconds=5 threads=2 connections=64 many=2000
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds=$2; shift 2 ;;
     --threads) threads=$2; shift 2 ;;
     --connections) connections=$2; shift 2 ;;
-    *) echo "server bench: unknown option $1 (--seconds S, --threads N, --connections C)" >&2; exit 2 ;;
+    --many) many=$2; shift 2 ;;
+    *) echo "server bench: unknown option $1 (--seconds S, --threads N, --connections C, --many M)" >&2; exit 2 ;;
   esac
 done
 
@@ -59,9 +62,10 @@ end
 EOF
 
 # One wrk run: "requests/s p99 errors", from wrk's report (errors: socket errors and non-2xx answers).
+# CONNECTIONS in the environment overrides --connections for the run.
 measure() {
   local name=$1; shift
-  wrk -t2 -c"$connections" -d"${seconds}s" --latency "$@" >"$work/$name.txt" 2>&1
+  wrk -t2 -c"${CONNECTIONS:-$connections}" -d"${seconds}s" --latency "$@" >"$work/$name.txt" 2>&1
   awk '
     /Requests\/sec:/ { rps = $2 }
     /^ +99%/ { p99 = $2 }
@@ -117,6 +121,26 @@ done
 [ -n "$nginx_port" ] || { echo "server bench: nginx did not start" >&2; cat "$work/nginx-error.log" >&2; exit 1; }
 read -r nginx_rps nginx_p99 nginx_errors < <(measure nginx "http://127.0.0.1:$nginx_port/score.php")
 
+# The server's memory with many connections held open that send nothing (each waiting for its first
+# request, as idle clients do); then as many connections asking at once; then its peak memory.
+kib() { awk -v key="$1:" '$1 == key { print $2 }' "/proc/$server_pid/status"; }
+many_rps=- many_p99=- many_errors=- idle_rss=- idle_held=0
+rss_before=$(kib VmRSS)
+if [ "$many" -gt 0 ]; then
+  held=()
+  for _ in $(seq 1 "$many"); do
+    exec {fd}<>"/dev/tcp/127.0.0.1/$port" || break
+    held+=("$fd")
+  done
+  idle_held=${#held[@]}
+  sleep 0.5
+  idle_rss=$(kib VmRSS)
+  for fd in "${held[@]}"; do exec {fd}>&-; done
+  read -r many_rps many_p99 many_errors < <(CONNECTIONS=$many measure many -H "Authorization: $auth" \
+    "http://127.0.0.1:$port/score.php")
+fi
+rss_peak=$(kib VmHWM)
+
 ratio=$(awk -v a="$get_rps" -v b="$nginx_rps" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
 echo "score server benchmark: wrk -t2 -c$connections -d${seconds}s on loopback, $threads server threads / nginx workers"
 echo "list: $entries entries, $bytes bytes"
@@ -124,4 +148,17 @@ printf '%-34s %12s %10s %8s\n' "" "requests/s" "p99" "errors"
 printf '%-34s %12s %10s %8s\n' "POST new bests (blockfall-scores)" "$post_rps" "$post_p99" "$post_errors"
 printf '%-34s %12s %10s %8s\n' "GET list (blockfall-scores)" "$get_rps" "$get_p99" "$get_errors"
 printf '%-34s %12s %10s %8s\n' "GET list (nginx, static file)" "$nginx_rps" "$nginx_p99" "$nginx_errors"
+[ "$many" -gt 0 ] &&
+  printf '%-34s %12s %10s %8s\n' "GET list, $many connections" "$many_rps" "$many_p99" "$many_errors"
+for run in post get nginx many; do
+  [ -f "$work/$run.txt" ] && grep -h "Socket errors" "$work/$run.txt" | sed "s/^ */  $run: /" || true
+done
 echo "GET ratio blockfall-scores / nginx: $ratio (goal >= 1.0); POST goal >= 20000/s; errors goal 0"
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
+if [ "$idle_held" -gt 0 ]; then
+  echo "server memory: $(mib "$rss_before") after the POST and GET runs; $(mib "$idle_rss") with $idle_held idle" \
+    "connections held open ($(awk -v a="$idle_rss" -v b="$rss_before" -v n="$idle_held" \
+      'BEGIN { printf "%.1f", (a - b) / n }') KiB each); $(mib "$rss_peak") at its peak"
+else
+  echo "server memory: $(mib "$rss_before") after the runs, $(mib "$rss_peak") at its peak"
+fi
