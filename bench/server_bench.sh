@@ -4,29 +4,34 @@
 #   2. GET /score.php of the resulting 100-entry list from blockfall-scores;
 #   3. GET of the same list as a static file from nginx with as many workers as the server has threads.
 #   4. GET /score.php from blockfall-scores again with many connections open at once (--many M);
-#   5. the server's memory: resident size after the runs, its peak, and with M idle connections held.
+#   5. the server's memory: resident size after the runs, its peak, and with M idle connections held;
+#   6. POST of new bests to a second blockfall-scores on a Redis of the run's own (--redis off skips it).
 # Prints requests/s, p99 latency and errors of each, the GET ratio (server / nginx) and the memory.
 #   bench/server_bench.sh SERVER_EXE [--seconds S] [--threads N] [--connections C] [--many M]
 set -euo pipefail
 
 exe=${1:?the blockfall-scores program}
 shift
-seconds=5 threads=2 connections=64 many=2000
+seconds=5 threads=2 connections=64 many=2000 redis=on
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds=$2; shift 2 ;;
     --threads) threads=$2; shift 2 ;;
     --connections) connections=$2; shift 2 ;;
     --many) many=$2; shift 2 ;;
-    *) echo "server bench: unknown option $1 (--seconds S, --threads N, --connections C, --many M)" >&2; exit 2 ;;
+    --redis) redis=$2; shift 2 ;;
+    *) echo "server bench: unknown option $1 (--seconds S, --threads N, --connections C, --many M, --redis on|off)" >&2
+      exit 2 ;;
   esac
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/blockfall-bench-XXXXXX")
 chmod 755 "$work"
-server_pid= nginx_pid=
+server_pid= nginx_pid= redis_pid= redis_server_pid=
 cleanup() {
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  [ -n "$redis_server_pid" ] && kill "$redis_server_pid" 2>/dev/null && wait "$redis_server_pid" 2>/dev/null
+  [ -n "$redis_pid" ] && kill "$redis_pid" 2>/dev/null
   [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null
   sleep 0.2
   rm -rf "$work"
@@ -141,6 +146,35 @@ if [ "$many" -gt 0 ]; then
 fi
 rss_peak=$(kib VmHWM)
 
+# The same stream of new bests to a server whose store is Redis (the store of several servers).
+rpost_rps=- rpost_p99=- rpost_errors=-
+if [ "$redis" = on ]; then
+  redis_port=
+  for _ in $(seq 1 20); do
+    candidate=$((20000 + RANDOM % 40000))
+    redis-server --bind 127.0.0.1 --port "$candidate" --dir "$work" --save "" --appendonly no \
+      --logfile "$work/redis.log" &
+    redis_pid=$!
+    for _ in $(seq 1 40); do
+      redis-cli -h 127.0.0.1 -p "$candidate" info server 2>/dev/null | tr -d '\r' |
+        grep -qx "process_id:$redis_pid" && { redis_port=$candidate; break; }
+      kill -0 "$redis_pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    [ -n "$redis_port" ] && break
+    kill "$redis_pid" 2>/dev/null || true
+    redis_pid=
+  done
+  [ -n "$redis_port" ] || { echo "server bench: redis-server did not start" >&2; cat "$work/redis.log" >&2; exit 1; }
+  BLOCKFALL_SCORE_AUTH=$auth "$exe" --store "redis://127.0.0.1:$redis_port" --port 0 \
+    --port-file "$work/redis-port" --threads "$threads" --access-log off 2>"$work/redis-server.log" &
+  redis_server_pid=$!
+  for _ in $(seq 1 100); do [ -s "$work/redis-port" ] && break; sleep 0.05; done
+  [ -s "$work/redis-port" ] || { echo "server bench: the server on Redis did not start" >&2; cat "$work/redis-server.log" >&2; exit 1; }
+  read -r rpost_rps rpost_p99 rpost_errors < <(measure redis-post -s "$work/post.lua" \
+    "http://127.0.0.1:$(cat "$work/redis-port")/score.php")
+fi
+
 ratio=$(awk -v a="$get_rps" -v b="$nginx_rps" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
 echo "score server benchmark: wrk -t2 -c$connections -d${seconds}s on loopback, $threads server threads / nginx workers"
 echo "list: $entries entries, $bytes bytes"
@@ -150,7 +184,9 @@ printf '%-34s %12s %10s %8s\n' "GET list (blockfall-scores)" "$get_rps" "$get_p9
 printf '%-34s %12s %10s %8s\n' "GET list (nginx, static file)" "$nginx_rps" "$nginx_p99" "$nginx_errors"
 [ "$many" -gt 0 ] &&
   printf '%-34s %12s %10s %8s\n' "GET list, $many connections" "$many_rps" "$many_p99" "$many_errors"
-for run in post get nginx many; do
+[ "$redis" = on ] &&
+  printf '%-34s %12s %10s %8s\n' "POST new bests (on Redis)" "$rpost_rps" "$rpost_p99" "$rpost_errors"
+for run in post get nginx many redis-post; do
   [ -f "$work/$run.txt" ] && grep -h "Socket errors" "$work/$run.txt" | sed "s/^ */  $run: /" || true
 done
 echo "GET ratio blockfall-scores / nginx: $ratio (goal >= 1.0); POST goal >= 20000/s; errors goal 0"
