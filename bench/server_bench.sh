@@ -3,7 +3,7 @@
 #   1. POST of new bests (every request a new id, each higher than the last) to blockfall-scores on SQLite;
 #   2. GET /score.php of the resulting 100-entry list from blockfall-scores;
 #   3. GET of the same list as a static file from nginx with as many workers as the server has threads.
-#   4. GET /score.php from blockfall-scores again with many connections open at once (--many M);
+#   4. GET /score.php from blockfall-scores and from nginx again with many connections at once (--many M);
 #   5. the server's memory: resident size after the runs, its peak, and with M idle connections held;
 #   6. POST of new bests to a second blockfall-scores on a Redis of the run's own (--redis off skips it).
 # Prints requests/s, p99 latency and errors of each, the GET ratio (server / nginx) and the memory.
@@ -125,6 +125,9 @@ for _ in $(seq 1 20); do
 done
 [ -n "$nginx_port" ] || { echo "server bench: nginx did not start" >&2; cat "$work/nginx-error.log" >&2; exit 1; }
 read -r nginx_rps nginx_p99 nginx_errors < <(measure nginx "http://127.0.0.1:$nginx_port/score.php")
+nginx_many_rps=- nginx_many_p99=- nginx_many_errors=-
+[ "$many" -gt 0 ] && read -r nginx_many_rps nginx_many_p99 nginx_many_errors < <(CONNECTIONS=$many measure \
+  nginx-many "http://127.0.0.1:$nginx_port/score.php")
 
 # The server's memory with many connections held open that send nothing (each waiting for its first
 # request, as idle clients do); then as many connections asking at once; then its peak memory.
@@ -183,10 +186,11 @@ printf '%-34s %12s %10s %8s\n' "POST new bests (blockfall-scores)" "$post_rps" "
 printf '%-34s %12s %10s %8s\n' "GET list (blockfall-scores)" "$get_rps" "$get_p99" "$get_errors"
 printf '%-34s %12s %10s %8s\n' "GET list (nginx, static file)" "$nginx_rps" "$nginx_p99" "$nginx_errors"
 [ "$many" -gt 0 ] &&
-  printf '%-34s %12s %10s %8s\n' "GET list, $many connections" "$many_rps" "$many_p99" "$many_errors"
+  printf '%-34s %12s %10s %8s\n' "GET list, $many connections" "$many_rps" "$many_p99" "$many_errors" \
+    "GET list (nginx), $many connections" "$nginx_many_rps" "$nginx_many_p99" "$nginx_many_errors"
 [ "$redis" = on ] &&
   printf '%-34s %12s %10s %8s\n' "POST new bests (on Redis)" "$rpost_rps" "$rpost_p99" "$rpost_errors"
-for run in post get nginx many redis-post; do
+for run in post get nginx many nginx-many redis-post; do
   [ -f "$work/$run.txt" ] && grep -h "Socket errors" "$work/$run.txt" | sed "s/^ */  $run: /" || true
 done
 echo "GET ratio blockfall-scores / nginx: $ratio (goal >= 1.0); POST goal >= 20000/s; errors goal 0"
