@@ -2,7 +2,9 @@
 // and the limits a public server needs.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -367,4 +369,84 @@ TEST(ServerStore, AWriteTheStoreRefusedIsNeverAcknowledged) {
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->status, 200);
     EXPECT_EQ(stored->body, R"({"scores":[{"id":")" + Guid(1) + R"(","name":"Ann","value":10.0}]})");
+}
+
+// A store whose writes wait at a gate until the test opens it, as a disk or a Redis that hangs would.
+struct StoreGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false, open = false;
+    void Open() {
+        std::lock_guard lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+};
+class StallingStore : public ScoreStore {
+  public:
+    StallingStore(std::unique_ptr<ScoreStore> inner, std::shared_ptr<StoreGate> gate)
+        : inner(std::move(inner)), gate(std::move(gate)) {}
+    std::vector<RankedScore> LoadTop(size_t n) override { return inner->LoadTop(n); }
+    void Apply(const std::vector<Score>& writes, std::vector<WriteOutcome>& outcomes) override {
+        {
+            std::unique_lock lock(gate->mutex);
+            gate->entered = true;
+            gate->changed.notify_all();
+            gate->changed.wait(lock, [&] { return gate->open; });
+        }
+        inner->Apply(writes, outcomes);
+    }
+    bool Shared() const override { return false; }
+    std::string Describe() const override { return "stalling"; }
+
+  private:
+    std::unique_ptr<ScoreStore> inner;
+    std::shared_ptr<StoreGate> gate;
+};
+
+TEST(ServerStore, AStoreThatHangsHoldsUpNoListOrPage) {
+    TempFolder folder;
+    auto gate = std::make_shared<StoreGate>();
+    RunningServer server(std::make_unique<StallingStore>(OpenStore("sqlite:" + folder / "scores.db"), gate));
+    struct OpenAtEnd {
+        std::shared_ptr<StoreGate> gate;
+        ~OpenAtEnd() { gate->Open(); }  // before the server stops, whatever failed
+    } openAtEnd{gate};
+
+    TestConnection writer(server.port);
+    ASSERT_TRUE(writer.Send(PostScore(Score{Guid(1), "Ann", 10})));
+    {
+        std::unique_lock lock(gate->mutex);
+        ASSERT_TRUE(gate->changed.wait_for(lock, 5s, [&] { return gate->entered; }));
+    }
+    // The write is held in the store, and writes that come meanwhile queue behind it; every connection
+    // thread still answers at once.
+    std::vector<std::unique_ptr<TestConnection>> queued;
+    queued.reserve(4);
+    for (int i = 0; i < 4; ++i) {
+        queued.push_back(std::make_unique<TestConnection>(server.port));
+        ASSERT_TRUE(queued.back()->Send(PostScore(Score{Guid(2 + i), "Queued", 5})));
+    }
+    for (int i = 0; i < 8; ++i) {
+        TestConnection c(server.port);
+        auto list = c.Exchange(GetList());
+        ASSERT_TRUE(list) << i;
+        EXPECT_EQ(list->status, 200);
+        EXPECT_EQ(list->body, R"({"scores":[]})");  // not acknowledged, not listed
+        c.Send(RequestText("GET", "/", {}));
+        auto page = c.Read(1s);
+        ASSERT_TRUE(page) << i;
+        EXPECT_EQ(page->status, 200);
+    }
+    EXPECT_FALSE(writer.Read(100ms));
+    gate->Open();
+    auto stored = writer.Read();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->status, 200);
+    EXPECT_NE(stored->body.find("\"Ann\""), std::string::npos);
+    for (auto& c : queued) {
+        auto reply = c->Read();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, 200);
+    }
 }
