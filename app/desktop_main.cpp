@@ -117,7 +117,7 @@ static int Run(int argc, char** argv) {
         ->type_name("N");
     std::string windowSize;
     cli.add_option("--window", windowSize,
-                   "Size of the first window, e.g. 1080x1920 (default 540x960, made to fit)")
+                   "Size of the first window, e.g. 540x960 (default: the screen's usable height, at 9:16)")
         ->check(CLI::Validator(
             [](std::string& text) -> std::string {
                 int w = 0, h = 0;
@@ -175,7 +175,7 @@ static int Run(int argc, char** argv) {
     platform::sdl::App app({.title = settings::ProductName(),
                             .width = windowWidth,
                             .height = windowHeight,
-                            .fitToDisplay = !offscreen && windowSize.empty(),
+                            .sizeToDisplay = !offscreen && windowSize.empty(),
                             .offscreen = offscreen,
                             .softwareRenderer = software || offscreen});
     if (app.NoDisplay()) {

@@ -29,11 +29,11 @@ if [ -z "${STARTUP_UNDER_XVFB:-}" ]; then
 fi
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
-"$game" --frames 1 --data-dir "$data" >/dev/null 2>&1  # the first start makes the save folder
+"$game" --frames 1 --window 540x960 --data-dir "$data" >/dev/null 2>&1  # the first start makes the save folder
 # Turn about, so a change in the machine's load falls on both alike.
 for ((i = 0; i < runs; i++)); do
   measure "$bare" 540 960 >>"$data/bare.txt"
-  measure "$game" --frames 1 --data-dir "$data" >>"$data/game.txt"
+  measure "$game" --frames 1 --window 540x960 --data-dir "$data" >>"$data/game.txt"
 done
 bare_us=$(cut -d" " -f1 "$data/bare.txt" | median)
 bare_kb=$(cut -d" " -f2 "$data/bare.txt" | median)

@@ -36,18 +36,19 @@ TEST(ViewLayout, FitsTheLargestCentredPortraitView) {
         EXPECT_EQ(sdl::FitPortraitView(c.width, c.height), c.view) << c.width << "x" << c.height;
 }
 
-TEST(ViewLayout, FirstWindowShrinksToFitTheUsableAreaKeepingItsShape) {
+TEST(ViewLayout, FirstWindowTakesTheUsableAreaKeepingItsShape) {
     struct Case {
         int areaWidth, areaHeight, width, height;
     } cases[] = {
-        {1920, 1040, 540, 960},  // fits as it is: never enlarged
-        {1366, 700, 393, 700},   // a laptop screen: the height decides
-        {300, 2000, 300, 533},   // a narrow area: the width decides
-        {0, 0, 540, 960},        // an unknown area changes nothing
+        {1920, 960, 540, 960},    // exactly the height it had
+        {1366, 700, 393, 700},    // a laptop screen: smaller, the height decides
+        {2560, 1350, 759, 1350},  // a large screen: larger, as tall as the area
+        {300, 2000, 300, 533},    // a narrow area: the width decides
+        {0, 0, 540, 960},         // an unknown area changes nothing
     };
     for (const Case& c : cases) {
         int width = 540, height = 960;
-        sdl::FitSizeInto(width, height, c.areaWidth, c.areaHeight);
+        sdl::SizeToArea(width, height, c.areaWidth, c.areaHeight);
         EXPECT_EQ(width, c.width) << c.areaWidth << "x" << c.areaHeight;
         EXPECT_EQ(height, c.height) << c.areaWidth << "x" << c.areaHeight;
     }

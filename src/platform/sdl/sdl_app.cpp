@@ -99,8 +99,8 @@ App::App(const WindowConfig& config) {
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");  // all drawing goes through SDL, so its batches are safe
     int width = std::max(config.width, 1), height = std::max(config.height, 1);
     SDL_Rect usable;
-    if (config.fitToDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0)
-        FitSizeInto(width, height, usable.w, static_cast<int>(usable.h * kWindowShareOfUsableHeight));
+    if (config.sizeToDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        SizeToArea(width, height, usable.w, static_cast<int>(usable.h * kWindowShareOfUsableHeight));
     window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                               height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {

@@ -33,9 +33,9 @@ class SceneDrawer;
 struct WindowConfig {
     std::string title = "Blockfall";
     int width = 540, height = 960;  // initial window size in pixels
-    // Shrinks the first window, keeping its shape, until it fits the display's usable area with room
-    // for a title bar.
-    bool fitToDisplay = false;
+    // Sizes the first window, keeping its shape, to the display's usable area (the screen less its
+    // panels) with room for a title bar: as tall as that on any screen, narrower where it is too tall.
+    bool sizeToDisplay = false;
     // Draws with SDL's offscreen driver: no display needed, nothing shown. Without it, when SDL finds
     // no display and falls back to such a driver on its own (SDL_VIDEODRIVER not naming it), the App
     // refuses to run: Ready() is false and NoDisplay() true.

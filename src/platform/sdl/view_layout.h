@@ -39,10 +39,11 @@ inline ViewRect FitPortraitView(int windowWidth, int windowHeight) {
     return view;
 }
 
-// The largest size of the shape width × height that fits area (each side at least 1).
-inline void FitSizeInto(int& width, int& height, int areaWidth, int areaHeight) {
+// The largest size of the shape width × height that fits area, larger or smaller than it was (each side
+// at least 1). An empty area or size changes nothing.
+inline void SizeToArea(int& width, int& height, int areaWidth, int areaHeight) {
     if (width <= 0 || height <= 0 || areaWidth <= 0 || areaHeight <= 0) return;
-    double scale = std::min({1.0, double(areaWidth) / width, double(areaHeight) / height});
+    double scale = std::min(double(areaWidth) / width, double(areaHeight) / height);
     width = std::max(1, static_cast<int>(std::floor(width * scale)));
     height = std::max(1, static_cast<int>(std::floor(height * scale)));
 }
