@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <set>
 
 #include "platform/camera.h"
 #include "platform/font.h"
@@ -204,7 +206,7 @@ TEST_F(SdlBackendTest, CameraPositionAndCanvasPlacement) {
     EXPECT_RGB(At(135, 96), 0, 255, 0);
 }
 
-TEST_F(SdlBackendTest, TextIsDrawnFromGlyphAtlasesThatChangingTextsDoNotAddTo) {
+TEST_F(SdlBackendTest, TextIsDrawnFromGlyphAtlasesHoldingTheCharactersDrawn) {
     ASSERT_TRUE(app->Ready()) << app->Error();
     TextMesh* label = nullptr;
     Build([&](Scene& s) {
@@ -234,15 +236,20 @@ TEST_F(SdlBackendTest, TextIsDrawnFromGlyphAtlasesThatChangingTextsDoNotAddTo) {
     EXPECT_EQ(count(half + 0.06f, 1.6f, yellow), 0);
     EXPECT_EQ(count(-1.6f, -half - 0.06f, yellow), 0);
 
-    // Only the size drawn has an atlas; changing texts add none, nor any texture.
+    // Only the size drawn has an atlas, holding only the glyph drawn; changing texts add no atlas nor
+    // any texture, and each new character is cut into the atlas once.
     EXPECT_EQ(app->Drawer().AtlasBuilds(), 1);
+    EXPECT_EQ(app->Drawer().GlyphsCut(), 1);
     long textures = app->Drawer().TexturesCreated();
     const char* texts[] = {"9", "12345", "NEW BEST!", "x2 0.5s", "8888"};
+    std::set<char> characters{'8'};
     for (const char* text : texts) {
         label->text = text;
         Draw();
+        characters.insert(text, text + std::strlen(text));
     }
     EXPECT_EQ(app->Drawer().AtlasBuilds(), 1);
+    EXPECT_EQ(app->Drawer().GlyphsCut(), static_cast<long>(characters.size()));
     EXPECT_EQ(app->Drawer().TexturesCreated(), textures);
     label->characterSize = 0.3f;  // another atlas size: made once, when first drawn
     for (const char* text : texts) {

@@ -58,10 +58,7 @@ SceneDrawer::~SceneDrawer() { ReleaseTextures(); }
 void SceneDrawer::ReleaseTextures() {
     for (auto& [id, cached] : images) SDL_DestroyTexture(cached.texture);
     images.clear();
-    for (GlyphAtlas& atlas : atlases) {
-        if (atlas.texture) SDL_DestroyTexture(atlas.texture);
-        atlas = GlyphAtlas{};
-    }
+    for (GlyphAtlas& atlas : atlases) CloseAtlas(atlas);
     if (target) SDL_DestroyTexture(target);
     target = nullptr;
     targetWidth = targetHeight = 0;
@@ -220,7 +217,7 @@ void SceneDrawer::DrawText(const DrawItem& item, const Mapping& mapping) {
     float sy = item.size.x != 0 ? item.textScale * item.size.y / item.size.x : item.textScale;
     float pixelsPerUnit = std::hypot(mapping.xx, mapping.yx);
     float emPixels = std::abs(sy) * Font::kPixelSize * pixelsPerUnit;
-    const GlyphAtlas* atlas = Atlas(PickTextPixelSize(emPixels, kTextPixelSizes, std::size(kTextPixelSizes)));
+    GlyphAtlas* atlas = Atlas(PickTextPixelSize(emPixels, kTextPixelSizes, std::size(kTextPixelSizes)));
     if (!atlas) return;
 
     // The pen moves by the font's own advances, so the line is exactly as wide as the game measures it.
@@ -250,6 +247,7 @@ void SceneDrawer::DrawText(const DrawItem& item, const Mapping& mapping) {
             if (code > kLastGlyph || !font.GetCharacterAdvance(code, advance)) continue;  // ASCII only
             if (code >= kFirstGlyph) {
                 const Glyph& glyph = atlas->glyphs[code - kFirstGlyph];
+                if (glyph.present && !glyph.cut) CutIntoAtlas(*atlas, code);
                 if (glyph.present)
                     AddGlyphQuad(*atlas, pass == 0 ? glyph.outline : glyph.fill, pen, lineTop, ux, uy,
                                  item.center, c, s, tint, mapping);
@@ -343,15 +341,15 @@ SDL_Texture* SceneDrawer::ImageTexture(const Image& image) {
     return texture;
 }
 
-const SceneDrawer::GlyphAtlas* SceneDrawer::Atlas(int pixelSize) {
+SceneDrawer::GlyphAtlas* SceneDrawer::Atlas(int pixelSize) {
     for (size_t i = 0; i < std::size(kTextPixelSizes); ++i) {
         if (kTextPixelSizes[i] != pixelSize) continue;
         GlyphAtlas& atlas = atlases[i];
         if (!atlas.tried) {
             // Made when a text first needs this size: most screens use one or two of the sizes.
-            atlas.tried = true;
             atlas.pixelSize = pixelSize;
             if (BuildAtlas(atlas)) ++atlasBuilds;
+            atlas.tried = true;  // after: a failed build closes what it opened, and is not tried again
         }
         return atlases[i].texture ? &atlases[i] : nullptr;
     }
@@ -412,97 +410,109 @@ GlyphCut CutGlyph(TTF_Font* font, char32_t code) {
 
 bool SceneDrawer::BuildAtlas(GlyphAtlas& atlas) {
     if (!Font::Default().Handle()) return false;  // also starts the font system
-    TTF_Font* fill = TTF_OpenFont(BLOCKFALL_FONT, atlas.pixelSize);
-    TTF_Font* outline = TTF_OpenFont(BLOCKFALL_FONT, atlas.pixelSize);
-    if (!fill || !outline) {
+    atlas.fill = TTF_OpenFont(BLOCKFALL_FONT, atlas.pixelSize);
+    atlas.outline = TTF_OpenFont(BLOCKFALL_FONT, atlas.pixelSize);
+    if (!atlas.fill || !atlas.outline) {
         Log::Error(std::string("Could not open the font for text: ") + TTF_GetError());
-        if (fill) TTF_CloseFont(fill);
-        if (outline) TTF_CloseFont(outline);
+        CloseAtlas(atlas);
         return false;
     }
     // Pen positions come from the game's advances, so the pictures are cut without kerning.
-    TTF_SetFontKerning(fill, 0);
-    TTF_SetFontKerning(outline, 0);
-    int outlinePixels =
+    TTF_SetFontKerning(atlas.fill, 0);
+    TTF_SetFontKerning(atlas.outline, 0);
+    atlas.outlinePixels =
         std::max(1, static_cast<int>(std::lround(kTextOutlineUnits * atlas.pixelSize / Font::kPixelSize)));
-    TTF_SetFontOutline(outline, outlinePixels);
+    TTF_SetFontOutline(atlas.outline, atlas.outlinePixels);
     // The outlined font draws each glyph moved by the outline's width right and down; its picture
     // goes back left by that much and up by less, so the outline reaches a little further down.
-    int drop = static_cast<int>(std::lround(kTextShadowDrop * outlinePixels));
-    atlas.lineHeight = TTF_FontHeight(fill);
+    atlas.drop = static_cast<int>(std::lround(kTextShadowDrop * atlas.outlinePixels));
+    atlas.lineHeight = TTF_FontHeight(atlas.fill);
 
-    constexpr int kCount = kLastGlyph - kFirstGlyph + 1;
-    std::vector<std::array<GlyphCut, 2>> cuts(kCount);
-    // Shelves in code order, about sixteen glyphs wide; one clear pixel between cells.
-    int atlasWidth = 16 * atlas.pixelSize + 64;
-    int x = 1, y = 1, shelf = 0;
-    for (int i = 0; i < kCount; ++i) {
-        auto code = static_cast<char32_t>(kFirstGlyph + i);
-        if (!TTF_GlyphIsProvided32(fill, code)) continue;
-        atlas.glyphs[i].present = true;
+    // Cells in code order on shelves about sixteen glyphs wide, one clear pixel between them, each as
+    // wide as the glyph's inked box says (the outline's on both sides for its cell) with room for the
+    // anti-aliased edge and the clear border of a cut; a shelf is as tall as an outlined line.
+    constexpr int kEdgeRoom = 5;
+    const int shelfHeight =
+        std::max(TTF_FontHeight(atlas.outline), atlas.lineHeight + 2 * atlas.outlinePixels) + 3;
+    const int atlasWidth = 16 * atlas.pixelSize + 64;
+    int x = 1, y = 1;
+    for (char32_t code = kFirstGlyph; code <= kLastGlyph; ++code) {
+        Glyph& glyph = atlas.glyphs[code - kFirstGlyph];
+        int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+        if (!TTF_GlyphIsProvided32(atlas.fill, code) ||
+            TTF_GlyphMetrics32(atlas.fill, code, &minX, &maxX, &minY, &maxY, &advance) != 0)
+            continue;
+        glyph.present = true;
         for (int k = 0; k < 2; ++k) {
-            GlyphCut& cut = cuts[i][k] = CutGlyph(k == 0 ? fill : outline, code);
-            GlyphImage& image = k == 0 ? atlas.glyphs[i].fill : atlas.glyphs[i].outline;
-            if (cut.width == 0) continue;
-            if (x + cut.width + 1 > atlasWidth) {
+            int width = std::max(0, maxX - minX) + kEdgeRoom + (k == 1 ? 2 * atlas.outlinePixels : 0);
+            if (x + width + 1 > atlasWidth) {
                 x = 1;
-                y += shelf + 1;
-                shelf = 0;
+                y += shelfHeight + 1;
             }
-            image = {x, y, cut.width, cut.height, cut.x - cut.penX, cut.y};
-            if (k == 1) {
-                image.offsetX -= outlinePixels;
-                image.offsetY += drop - outlinePixels;
-            }
-            x += cut.width + 1;
-            shelf = std::max(shelf, cut.height);
+            (k == 0 ? glyph.fillCell : glyph.outlineCell) = {x, y, width, shelfHeight};
+            x += width + 1;
         }
     }
     atlas.width = atlasWidth;
-    atlas.height = y + shelf + 1;
-
-    bool made = false;
-    SDL_Surface* sheet =
-        SDL_CreateRGBSurfaceWithFormat(0, atlas.width, atlas.height, 32, SDL_PIXELFORMAT_RGBA32);
-    if (sheet) {
-        // Fill cells white, outline cells black, both in straight alpha: tinting leaves the outline dark.
-        SDL_FillRect(sheet, nullptr, SDL_MapRGBA(sheet->format, 255, 255, 255, 0));
-        for (int i = 0; i < kCount; ++i)
-            for (int k = 0; k < 2; ++k) {
-                const GlyphCut& cut = cuts[i][k];
-                if (cut.width == 0) continue;
-                const GlyphImage& image = k == 0 ? atlas.glyphs[i].fill : atlas.glyphs[i].outline;
-                Uint8 value = k == 0 ? 255 : 0;
-                float opacity = k == 0 ? 1.0f : kTextOutlineOpacity;
-                for (int row = 0; row < cut.height; ++row) {
-                    auto* out =
-                        reinterpret_cast<Uint32*>(static_cast<Uint8*>(sheet->pixels) +
-                                                  static_cast<ptrdiff_t>(image.atlasY + row) * sheet->pitch) +
-                        image.atlasX;
-                    for (int col = 0; col < cut.width; ++col) {
-                        float alpha = opacity *
-                                      cut.alpha[static_cast<size_t>(row) * static_cast<size_t>(cut.width) +
-                                                static_cast<size_t>(col)] /
-                                      255.0f;
-                        out[col] = SDL_MapRGBA(sheet->format, value, value, value, ToByte(alpha));
-                    }
-                }
-            }
-        atlas.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                          atlas.width, atlas.height);
-        if (atlas.texture) {
-            ++texturesCreated;
-            SDL_UpdateTexture(atlas.texture, nullptr, sheet->pixels, sheet->pitch);
-            SDL_SetTextureBlendMode(atlas.texture, SDL_BLENDMODE_BLEND);
-            made = true;
-        } else {
-            Log::Error(std::string("Could not make a texture for text: ") + SDL_GetError());
-        }
-        SDL_FreeSurface(sheet);
+    atlas.height = y + shelfHeight + 1;
+    atlas.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, atlas.width,
+                                      atlas.height);
+    if (!atlas.texture) {
+        Log::Error(std::string("Could not make a texture for text: ") + SDL_GetError());
+        CloseAtlas(atlas);
+        return false;
     }
-    TTF_CloseFont(fill);
-    TTF_CloseFont(outline);
-    return made;
+    ++texturesCreated;
+    // Clear white: the fills' edges blend towards their own colour. The buffer is let go at once.
+    std::vector<Uint8> clear(static_cast<size_t>(atlas.width) * static_cast<size_t>(atlas.height) * 4, 255);
+    for (size_t i = 3; i < clear.size(); i += 4) clear[i] = 0;
+    SDL_UpdateTexture(atlas.texture, nullptr, clear.data(), atlas.width * 4);
+    SDL_SetTextureBlendMode(atlas.texture, SDL_BLENDMODE_BLEND);
+    return true;
+}
+
+void SceneDrawer::CutIntoAtlas(GlyphAtlas& atlas, char32_t code) {
+    Glyph& glyph = atlas.glyphs[code - kFirstGlyph];
+    glyph.cut = true;
+    ++glyphsCut;
+    for (int k = 0; k < 2; ++k) {
+        const GlyphCut cut = CutGlyph(k == 0 ? atlas.fill : atlas.outline, code);
+        if (cut.width == 0) continue;  // blank, like the space
+        const SDL_Rect& cell = k == 0 ? glyph.fillCell : glyph.outlineCell;
+        // A picture larger than its cell (a font whose metrics understate its ink) loses its far edge.
+        const int width = std::min(cut.width, cell.w), height = std::min(cut.height, cell.h);
+        GlyphImage& image = k == 0 ? glyph.fill : glyph.outline;
+        image = {cell.x, cell.y, width, height, cut.x - cut.penX, cut.y};
+        if (k == 1) {
+            image.offsetX -= atlas.outlinePixels;
+            image.offsetY += atlas.drop - atlas.outlinePixels;
+        }
+        // Fills white, outlines black, both in straight alpha: tinting leaves the outline dark.
+        const Uint8 value = k == 0 ? 255 : 0;
+        const float opacity = k == 0 ? 1.0f : kTextOutlineOpacity;
+        glyphPixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        for (int row = 0; row < height; ++row)
+            for (int col = 0; col < width; ++col) {
+                Uint8* out = &glyphPixels[(static_cast<size_t>(row) * static_cast<size_t>(width) +
+                                           static_cast<size_t>(col)) *
+                                          4];
+                out[0] = out[1] = out[2] = value;
+                out[3] = ToByte(opacity *
+                                cut.alpha[static_cast<size_t>(row) * static_cast<size_t>(cut.width) +
+                                          static_cast<size_t>(col)] /
+                                255.0f);
+            }
+        const SDL_Rect rect{cell.x, cell.y, width, height};
+        if (SDL_UpdateTexture(atlas.texture, &rect, glyphPixels.data(), width * 4) != 0)
+            image = {};  // drawn blank rather than from cells holding something else
+    }
+}
+
+void SceneDrawer::CloseAtlas(GlyphAtlas& atlas) {
+    if (atlas.texture) SDL_DestroyTexture(atlas.texture);
+    if (atlas.fill) TTF_CloseFont(atlas.fill);
+    if (atlas.outline) TTF_CloseFont(atlas.outline);
+    atlas = GlyphAtlas{};
 }
 
 bool SceneDrawer::EnsureTarget(int width, int height) {

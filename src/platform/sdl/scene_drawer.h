@@ -1,15 +1,18 @@
 // Draws a scene's renderers with an SDL renderer: world items through the main camera, then the UI
 // canvas over the letterboxed view. Images become textures kept in a cache, so a steady scene creates
-// no textures and allocates nothing per frame. Text is drawn glyph by glyph from atlases, each made once,
-// the first time a text needs its size: at each of a few font sizes every printable ASCII character,
-// white, and its thin dark outline, a little heavier below, so it reads over any colour. A line is drawn from
-// the atlas of the size nearest to its size on screen (so it stays crisp when drawn large or small); changing
-// texts cost no new texture. When the camera's ScreenRipple shows droplets, the world is drawn into a texture
-// first and shown through the ripple mesh; the canvas is drawn afterwards, so the UI never ripples. Canvas
-// items that carry a clip (the rows of a scroll list) are drawn through SDL's clip rectangle.
+// no textures and allocates nothing per frame. Text is drawn glyph by glyph from atlases, one per font
+// size, laid out the first time a text needs its size (a cell for every printable ASCII character,
+// white, and one for its thin dark outline, a little heavier below, so it reads over any colour); a
+// glyph is rasterised into its cells the first time it is drawn, so a screen of numbers never pays for
+// the alphabet. A line is drawn from the atlas of the size nearest to its size on screen (so it stays
+// crisp when drawn large or small); changing texts cost no new texture. When the camera's ScreenRipple
+// shows droplets, the world is drawn into a texture first and shown through the ripple mesh; the canvas
+// is drawn afterwards, so the UI never ripples. Canvas items that carry a clip (the rows of a scroll
+// list) are drawn through SDL's clip rectangle.
 #pragma once
 
 #include <SDL.h>
+#include <SDL_ttf.h>
 
 #include <cstdint>
 #include <functional>
@@ -49,6 +52,8 @@ class SceneDrawer {
     // Glyph atlases made since the drawer was made: one per font size, the first time a text needs it,
     // and again after ReleaseTextures.
     long AtlasBuilds() const { return atlasBuilds; }
+    // Characters rasterised into an atlas since the drawer was made: each once per atlas, when first drawn.
+    long GlyphsCut() const { return glyphsCut; }
     // Textures created since the drawer was made: images, atlases, the ripple's target.
     long TexturesCreated() const { return texturesCreated; }
     // Whether the last Draw went through the ripple mesh.
@@ -68,14 +73,20 @@ class SceneDrawer {
     };
     struct Glyph {
         GlyphImage fill, outline;
-        bool present = false;
+        SDL_Rect fillCell{}, outlineCell{};  // room kept for each picture in the atlas
+        bool present = false;                // the font has it
+        bool cut = false;                    // its pictures are in the atlas
     };
-    // Every printable ASCII glyph of the font at one size, fill and outline, in one texture.
+    // Every printable ASCII glyph of the font at one size, fill and outline, in one texture; its fonts
+    // stay open while it lives, to cut the glyphs not drawn yet.
     struct GlyphAtlas {
         int pixelSize = 0;
         SDL_Texture* texture = nullptr;
+        TTF_Font* fill = nullptr;
+        TTF_Font* outline = nullptr;
         int width = 0, height = 0;
         int lineHeight = 0;  // of the font at this size, in atlas pixels
+        int outlinePixels = 0, drop = 0;
         Glyph glyphs[kLastGlyph - kFirstGlyph + 1];
         bool tried = false;
     };
@@ -99,8 +110,11 @@ class SceneDrawer {
     void AddGlyphQuad(const GlyphAtlas& atlas, const GlyphImage& image, float penX, float lineTop, float ux,
                       float uy, Vec3 centre, float c, float s, SDL_Color tint, const Mapping& mapping);
     SDL_Texture* ImageTexture(const Image& image);
-    const GlyphAtlas* Atlas(int pixelSize);
+    GlyphAtlas* Atlas(int pixelSize);
     bool BuildAtlas(GlyphAtlas& atlas);
+    // Rasterises a glyph into its cells and uploads them (once; a failure leaves the glyph blank).
+    void CutIntoAtlas(GlyphAtlas& atlas, char32_t code);
+    static void CloseAtlas(GlyphAtlas& atlas);
     bool EnsureTarget(int width, int height);
     void FillBackground(const Camera* camera);
     void DropIdleImages();
@@ -114,11 +128,13 @@ class SceneDrawer {
     // A text line's quads, outlines first; kept between frames so drawing text allocates nothing.
     std::vector<SDL_Vertex> textVertices;
     std::vector<int> textIndices;
+    std::vector<Uint8> glyphPixels;  // one glyph picture on its way to an atlas
     SDL_Texture* target = nullptr;
     int targetWidth = 0, targetHeight = 0;
     RippleMesh rippleMesh;
     long frame = 0;
     long atlasBuilds = 0;
+    long glyphsCut = 0;
     long texturesCreated = 0;
     bool lastRippled = false;
 };
