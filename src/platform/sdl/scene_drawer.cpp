@@ -463,10 +463,15 @@ bool SceneDrawer::BuildAtlas(GlyphAtlas& atlas) {
         return false;
     }
     ++texturesCreated;
-    // Clear white: the fills' edges blend towards their own colour. The buffer is let go at once.
-    std::vector<Uint8> clear(static_cast<size_t>(atlas.width) * static_cast<size_t>(atlas.height) * 4, 255);
-    for (size_t i = 3; i < clear.size(); i += 4) clear[i] = 0;
-    SDL_UpdateTexture(atlas.texture, nullptr, clear.data(), atlas.width * 4);
+    // Clear white, so the fills' edges blend towards their own colour; a band of rows at a time, so no
+    // second copy of the whole texture is held.
+    constexpr int kClearRows = 16;
+    glyphPixels.assign(static_cast<size_t>(atlas.width) * kClearRows * 4, 255);
+    for (size_t i = 3; i < glyphPixels.size(); i += 4) glyphPixels[i] = 0;
+    for (int row = 0; row < atlas.height; row += kClearRows) {
+        const SDL_Rect band{0, row, atlas.width, std::min(kClearRows, atlas.height - row)};
+        SDL_UpdateTexture(atlas.texture, &band, glyphPixels.data(), atlas.width * 4);
+    }
     SDL_SetTextureBlendMode(atlas.texture, SDL_BLENDMODE_BLEND);
     return true;
 }
