@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include "platform/input.h"
@@ -39,6 +40,20 @@ void WaitUntil(Uint64 deadline) {
         else
             std::this_thread::yield();
     }
+}
+
+// Whether the machine has a graphics device OpenGL could draw with. Without one (a virtual display such
+// as Xvfb, a machine without a GPU), OpenGL draws on the processor through LLVM, which costs several
+// times the work and memory of SDL's own software renderer for the same picture.
+bool HasGraphicsDevice() {
+#ifdef __linux__
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ignored))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return std::filesystem::exists("/dev/nvidiactl", ignored);
+#else
+    return true;
+#endif
 }
 
 bool IsWindowlessDriver(const char* name) {
@@ -89,7 +104,11 @@ App::App(const WindowConfig& config) {
         noDisplay = true;
         return;
     }
-    if (config.softwareRenderer) {
+    // The software renderer when asked for, or when OpenGL would only imitate a GPU (unless the
+    // player named a renderer in SDL_RENDER_DRIVER).
+    const bool software =
+        config.softwareRenderer || (!SDL_getenv("SDL_RENDER_DRIVER") && !HasGraphicsDevice());
+    if (software) {
         SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
         // Present the software renderer's picture straight to the window (X11 shared memory), not as
         // a texture of a GL renderer: under Xvfb that second renderer costs more than the drawing.
@@ -110,7 +129,7 @@ App::App(const WindowConfig& config) {
     }
     SDL_SetWindowMinimumSize(window, kViewAspectWidth * 10, kViewAspectHeight * 10);
     // The software renderer can only imitate a vsync with a coarse sleep; the frame loop paces it.
-    Uint32 flags = config.vsync && !config.softwareRenderer ? SDL_RENDERER_PRESENTVSYNC : 0;
+    Uint32 flags = config.vsync && !software ? SDL_RENDERER_PRESENTVSYNC : 0;
     renderer = SDL_CreateRenderer(window, -1, flags);
     if (!renderer) {
         Log::Warning(std::string("No renderer of the usual kind (") + SDL_GetError() +

@@ -40,7 +40,9 @@ struct WindowConfig {
     // no display and falls back to such a driver on its own (SDL_VIDEODRIVER not naming it), the App
     // refuses to run: Ready() is false and NoDisplay() true.
     bool offscreen = false;
-    // Forces SDL's software renderer; otherwise SDL picks (GL where it can), honouring SDL_RENDER_DRIVER.
+    // Forces SDL's software renderer. Otherwise it is taken on a machine without a graphics device
+    // (OpenGL would draw on the processor there, at several times the cost), and SDL picks where there
+    // is one (OpenGL where it can); SDL_RENDER_DRIVER, when set, decides either way.
     bool softwareRenderer = false;
     bool vsync = true;
 };
