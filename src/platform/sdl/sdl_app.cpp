@@ -326,7 +326,12 @@ void App::DrawFrame(const Scene& scene) {
     if (overlay) drawer->DrawOverlay(*overlay, view);
 }
 
-void App::Present() { SDL_RenderPresent(renderer); }
+void App::Present() {
+    SDL_RenderPresent(renderer);
+    // SDL hands touches over relative to the renderer's viewport when they arrive: with the whole
+    // window as the viewport they are fractions of the window, as the touch handling takes them.
+    SDL_RenderSetViewport(renderer, nullptr);
+}
 
 double App::DisplayRate() const {
     SDL_DisplayMode mode;
