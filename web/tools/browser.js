@@ -123,7 +123,7 @@ function frameCount(page) {
   return page.evaluate(() => Module._blockfall_frame_count());
 }
 
-// A held touch that can move: the finger of the tests, in CSS pixels.
+// A held touch that can move, in CSS pixels, through chromium's own touch input.
 class Finger {
   constructor(page) { this.page = page; this.session = null; }
   async send(type, x, y) {
@@ -134,6 +134,31 @@ class Finger {
   down(x, y) { return this.send('touchStart', x, y); }
   move(x, y) { return this.send('touchMove', x, y); }
   up() { return this.send('touchEnd', 0, 0); }
+}
+
+// Several fingers on the canvas, by id, in CSS pixels: touch events made in the page, as a touch
+// screen sends them (chromium's input lifts no single finger of several).
+class Fingers {
+  constructor(page) { this.page = page; this.down = new Map(); }
+  async send(type, id) {
+    const all = [...this.down].map(([i, p]) => ({ id: i, x: p.x, y: p.y }));
+    const changed = type === 'touchend' ? [{ id, ...this.lifted }] : all.filter((p) => p.id === id);
+    await this.page.evaluate(([type, all, changed]) => {
+      const canvas = Module.canvas;
+      const make = (p) => new Touch({ identifier: p.id, target: canvas, clientX: p.x, clientY: p.y, pageX: p.x,
+        pageY: p.y, screenX: p.x, screenY: p.y, radiusX: 4, radiusY: 4, force: 1 });
+      canvas.dispatchEvent(new TouchEvent(type, { touches: all.map(make), targetTouches: all.map(make),
+        changedTouches: changed.map(make), bubbles: true, cancelable: true }));
+    }, [type, all, changed]);
+  }
+  press(id, x, y) { this.down.set(id, { x, y }); return this.send('touchstart', id); }
+  move(id, x, y) { this.down.set(id, { x, y }); return this.send('touchmove', id); }
+  lift(id) { this.lifted = this.down.get(id); this.down.delete(id); return this.send('touchend', id); }
+}
+
+// What the game reports of itself: the view in canvas pixels, the pointer, whether it types.
+function probe(page) {
+  return page.evaluate(() => JSON.parse(UTF8ToString(Module._blockfall_probe())));
 }
 
 // Decodes an 8-bit RGB or RGBA, non-interlaced PNG (what chromium's screenshots are).
@@ -199,4 +224,4 @@ function changedShare(a, b, box = { x0: 0, y0: 0, x1: 1, y1: 1 }) {
 }
 
 module.exports = { CHROMIUM, PHONE, SKIP, loadPlaywright, launch, phonePage, serveFolder, startScoreServer, waitFirstFrame,
-  frameCount, Finger, decodePng, changedShare };
+  frameCount, Finger, Fingers, probe, decodePng, changedShare };

@@ -41,6 +41,13 @@ async function waitFlushes(page, count) {
   }, count, { timeout: 10000 });
 }
 
+// A picture of the same size, all black.
+function blackLike(picture) {
+  const pixels = Buffer.alloc(picture.pixels.length);
+  for (let i = 3; i < pixels.length; i += 4) pixels[i] = 255;
+  return { width: picture.width, height: picture.height, pixels };
+}
+
 async function shot(page) {
   return b.decodePng(await page.screenshot());
 }
@@ -105,6 +112,7 @@ async function main() {
     const left = { x0: 0, y0: 0.72, x1: 0.45, y1: 0.88 }, middle = { x0: 0.45, y0: 0.72, x1: 0.55, y1: 0.88 };
     check(b.changedShare(menu, playA, left) > 0.01 && b.changedShare(menu, playA, middle) > 0.05,
       'the ship followed the finger to the left');
+
     await finger.up();
 
     // Every save is flushed to IndexedDB: a reload reads the same record back, and the game does not
@@ -121,6 +129,76 @@ async function main() {
       `the save survives a reload of the page (${afterReload ? afterReload.length : 0} bytes)`);
     const flushesAfterReload = await page.evaluate(() => Module.blockfallStorage.flushes);
     check(flushesAfterReload === 0, 'the reloaded game found its player id and wrote no new one');
+
+    // The finger's point, in the view's pixels from its bottom-left corner.
+    const expectPointer = async (x, y, what) => {
+      const p = await b.probe(page);
+      const [vx, vy, , vh] = p.view, dpr = b.PHONE.deviceScaleFactor;
+      const want = [x * dpr - vx, vy + vh - y * dpr];
+      // The browser hands touches over in whole CSS pixels: within one of them.
+      const near = Math.abs(p.pointer[0] - want[0]) <= dpr && Math.abs(p.pointer[1] - want[1]) <= dpr;
+      check(p.held && near, `${what} (pointer at ${p.pointer.map(Math.round).join(', ')}, ` +
+        `expected ${want.map(Math.round).join(', ')})`);
+      return p;
+    };
+    // The reloaded game, started by a touch: its pointer, through more fingers and turns.
+    const held = [width * 0.2, height * 0.75];
+    await finger.down(width * 0.5, height * 0.75);
+    await page.waitForTimeout(200);
+    await finger.move(held[0], held[1]);
+    await page.waitForTimeout(100);
+    await expectPointer(held[0], held[1], 'the held finger is the pointer');
+    await finger.up();
+    // More fingers at once: the first one down is the pointer; the others, down, moving or lifted,
+    // change nothing, and while it is up, nothing is held.
+    const fingers = new b.Fingers(page);
+    await fingers.press(1, held[0], held[1]);
+    await fingers.press(2, width * 0.8, height * 0.4);
+    await fingers.move(2, width * 0.7, height * 0.5);
+    await page.waitForTimeout(100);
+    await expectPointer(held[0], held[1], 'a second finger down and moving leaves the pointer with the first');
+    await fingers.lift(2);
+    await fingers.move(1, held[0] + 20, held[1]);
+    await page.waitForTimeout(100);
+    await expectPointer(held[0] + 20, held[1], 'the first finger still steers after the second is lifted');
+    await fingers.press(2, width * 0.8, height * 0.4);
+    await fingers.lift(1);
+    await fingers.move(2, width * 0.7, height * 0.45);
+    await page.waitForTimeout(100);
+    const afterLift = await b.probe(page);
+    check(!afterLift.held, 'lifting the first finger lets go, and the other finger still down is ignored');
+    await fingers.lift(2);
+    await fingers.press(3, width * 0.6, height * 0.7);
+    await page.waitForTimeout(100);
+    await expectPointer(width * 0.6, height * 0.7, 'with every finger up, the next one down is the pointer');
+    await fingers.lift(3);
+
+    // Sound is let out by the first touch.
+    const sound = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+    check(sound === 'running', `sound runs after the first touch (${sound})`);
+
+    // Turned on its side and back: the canvas follows at the pixel ratio, the view stays 9:16 in the
+    // middle with bars at the sides, and a touch lands where it is in the view.
+    for (const [w, h] of [[height, width], [width, height]]) {
+      await page.setViewportSize({ width: w, height: h });
+      await page.waitForTimeout(400);
+      const size = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+      const p = await b.probe(page);
+      const dpr = b.PHONE.deviceScaleFactor, cw = w * dpr, ch = h * dpr;
+      const fit = cw * 16 > ch * 9 ? [Math.round(ch * 9 / 16), ch] : [cw, Math.round(cw * 16 / 9)];
+      const want = [Math.floor((cw - fit[0]) / 2), Math.floor((ch - fit[1]) / 2), fit[0], fit[1]];
+      check(size[0] === cw && size[1] === ch && JSON.stringify(p.view) === JSON.stringify(want),
+        `at ${w}x${h} the canvas is ${size.join('x')} and the view ${p.view.join(', ')} (expected ${want.join(', ')})`);
+      if (w > h) {
+        const side = await shot(page);
+        const bars = 1 - b.changedShare(side, blackLike(side), { x0: 0, y0: 0, x1: 0.2, y1: 1 });
+        check(bars > 0.99, `the bars beside the view are black (${(bars * 100).toFixed(1)}%)`);
+      }
+      await finger.down(w * 0.5, h * 0.5);
+      await page.waitForTimeout(100);
+      await expectPointer(w * 0.5, h * 0.5, `at ${w}x${h} a touch in the middle is the view's middle`);
+      await finger.up();
+    }
   } finally {
     const errors = log.filter((line) => /page error|\[error\]/i.test(line));
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);

@@ -5,16 +5,59 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <string>
 
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/sdl/scene_drawer.h"
 #include "platform/ui.h"
 
+// The page's text entry (a hidden field that brings up a phone's keyboard): shown or put away, and
+// what was typed into it since the last call, with "\b" for a deletion, "\r" for Enter and "\x1b" for
+// Escape where they came.
+EM_JS(void, blockfall_want_text_entry, (int wanted), {
+    if (Module.blockfallTextEntry) Module.blockfallTextEntry.want(wanted != 0);
+});
+EM_JS(int, blockfall_typed_size, (),
+      { return Module.blockfallTextEntry ? lengthBytesUTF8(Module.blockfallTextEntry.typed) : 0; });
+EM_JS(void, blockfall_take_typed, (char* out, int capacity), {
+    var entry = Module.blockfallTextEntry;
+    if (!entry) return;
+    stringToUTF8(entry.typed, out, capacity);
+    entry.typed = "";
+});
+
 namespace platform::web {
 namespace {
 
 App* running = nullptr;
+
+// What the page's text entry gathered since the last frame, as keys and text for the game.
+void TakeTyped() {
+    const int size = blockfall_typed_size();
+    if (size <= 0) return;
+    std::string typed(static_cast<size_t>(size) + 1, '\0');
+    blockfall_take_typed(typed.data(), static_cast<int>(typed.size()));
+    typed.resize(static_cast<size_t>(size));
+    size_t start = 0;
+    for (size_t i = 0; i <= typed.size(); ++i) {
+        const char c = i < typed.size() ? typed[i] : '\0';
+        Key key = Key::Enter;
+        if (c == '\b')
+            key = Key::Backspace;
+        else if (c == '\r')
+            key = Key::Enter;
+        else if (c == '\x1b')
+            key = Key::Escape;
+        else if (c != '\0')
+            continue;
+        Input::AddText(std::string_view(typed).substr(start, i - start));
+        start = i + 1;
+        if (c == '\0') break;
+        Input::PressKey(key);
+        Input::ReleaseKey(key);
+    }
+}
 
 void RunFrame(void* app) { static_cast<App*>(app)->Frame(); }
 
@@ -97,6 +140,30 @@ bool App::OverlayTakesPress(bool down, float windowX, float windowY) {
     return true;
 }
 
+void App::HandleKey(const SDL_KeyboardEvent& key) {
+    const SDL_Keycode code = key.keysym.sym;
+    Key which;
+    if (code == SDLK_ESCAPE || code == SDLK_AC_BACK)
+        which = Key::Escape;  // the browser's page never quits: the screens take it
+    else if (code == SDLK_RETURN || code == SDLK_KP_ENTER)
+        which = Key::Enter;
+    else if (code == SDLK_BACKSPACE)
+        which = Key::Backspace;
+    else
+        return;
+    if (key.type == SDL_KEYUP)
+        Input::ReleaseKey(which);
+    else if (which != Key::Escape || key.repeat == 0)
+        Input::PressKey(which);  // a held Backspace repeats, one character each time
+}
+
+void App::SyncTextEntry() {
+    const bool wanted = Input::TextEntryWanted();
+    if (wanted == textEntryShown) return;
+    textEntryShown = wanted;
+    blockfall_want_text_entry(wanted ? 1 : 0);
+}
+
 void App::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_WINDOWEVENT:
@@ -105,9 +172,28 @@ void App::HandleEvent(const SDL_Event& event) {
                 UpdateView();
             // A tab put away may never see the release: let go where the pointer last was.
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-                event.window.event == SDL_WINDOWEVENT_HIDDEN)
+                event.window.event == SDL_WINDOWEVENT_HIDDEN) {
                 ReleasePointer();
+                Input::SetSecondary(false);
+                for (Key key : {Key::Escape, Key::Enter, Key::Backspace}) Input::ReleaseKey(key);
+            }
             break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            HandleKey(event.key);
+            break;
+        case SDL_TEXTINPUT:
+            Input::AddText(event.text.text);
+            break;
+        case SDL_MOUSEWHEEL: {
+            if (event.wheel.which == SDL_TOUCH_MOUSEID) break;
+            float notches = event.wheel.preciseY;
+            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            Input::AddWheel(notches,
+                            sdl::WindowToView(view, static_cast<float>(event.wheel.mouseX) * pointScale,
+                                              static_cast<float>(event.wheel.mouseY) * pointScale));
+            break;
+        }
         case SDL_RENDER_DEVICE_RESET:
         case SDL_RENDER_TARGETS_RESET:
             drawer->ReleaseTextures();
@@ -115,9 +201,12 @@ void App::HandleEvent(const SDL_Event& event) {
         // Touches also arrive as synthesized mouse events; those are skipped in favour of the touch.
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT ||
-                touchHeld)
+            if (event.button.which == SDL_TOUCH_MOUSEID) break;
+            if (event.button.button == SDL_BUTTON_RIGHT) {
+                Input::SetSecondary(event.type == SDL_MOUSEBUTTONDOWN);
                 break;
+            }
+            if (event.button.button != SDL_BUTTON_LEFT || touchHeld) break;
             if (OverlayTakesPress(event.type == SDL_MOUSEBUTTONDOWN, static_cast<float>(event.button.x),
                                   static_cast<float>(event.button.y))) {
                 mouseHeld = false;
@@ -164,8 +253,10 @@ void App::Start(Scene& s) {
 }
 
 void App::Frame() {
+    SyncTextEntry();
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event);
+    TakeTyped();
     // The overlay coming up takes the finger: the ship stops following it.
     if (overlay && overlay->BlocksInput()) ReleasePointer();
     double now = emscripten_get_now();
@@ -176,6 +267,9 @@ void App::Frame() {
     drawer->Draw(*scene, view);
     if (overlay) drawer->DrawOverlay(*overlay, view);
     SDL_RenderPresent(renderer);
+    // SDL hands touches over relative to the renderer's viewport at the time they arrive (between
+    // frames here): with the whole canvas as the viewport they are fractions of the canvas.
+    SDL_RenderSetViewport(renderer, nullptr);
     frameWorkMs += emscripten_get_now() - now;
     if (++frames == 1) {
         // The page's loading screen goes, and the time to the first frame is kept for its report.
@@ -193,4 +287,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE long blockfall_frame_count() {
 }
 extern "C" EMSCRIPTEN_KEEPALIVE double blockfall_frame_work_ms() {
     return platform::web::running ? platform::web::running->FrameWorkMs() : 0;
+}
+// The view in canvas pixels (x, y from the top left, width, height), the primary pointer in view
+// pixels from the view's bottom left and whether it is held, and whether a text field wants the
+// keyboard, as JSON.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* blockfall_probe() {
+    static std::string text;
+    const platform::web::App* app = platform::web::running;
+    if (!app) return "{}";
+    const platform::sdl::ViewRect v = app->View();
+    const platform::Vec2 p = platform::Input::PrimaryPosition();
+    text = "{\"view\":[" + std::to_string(v.x) + "," + std::to_string(v.y) + "," + std::to_string(v.width) +
+           "," + std::to_string(v.height) + "],\"pointer\":[" + std::to_string(p.x) + "," +
+           std::to_string(p.y) + "],\"held\":" + (platform::Input::PrimaryHeld() ? "true" : "false") +
+           ",\"typing\":" + (platform::Input::TextEntryWanted() ? "true" : "false") + "}";
+    return text.c_str();
 }

@@ -1,6 +1,9 @@
 // The browser backend: the game drawn on the page's canvas, which fills the browser's viewport at its
 // device pixel ratio with the view letterboxed to 9:16 inside it; the first touch (or the left mouse
-// button) is the primary pointer; the browser's animation frame drives one Tick per frame. Typical use:
+// button) is the primary pointer, other fingers are ignored while it is down; the browser's animation
+// frame drives one Tick per frame. While a text field wants the keyboard, the page's hidden text entry
+// has the focus (a phone shows its keyboard) and what is typed there reaches the game as text and keys;
+// otherwise Escape, Enter and Backspace come from the canvas. Typical use:
 //     static platform::web::App app;   // lives as long as the page
 //     if (!app.Ready()) return;
 //     scene.Load(builder);            // after the App: the view size is known by then
@@ -17,6 +20,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 union SDL_Event;
+struct SDL_KeyboardEvent;
 
 namespace platform::sdl {
 class SceneDrawer;
@@ -59,6 +63,9 @@ class App {
     void UpdateView();
     void SetPointer(bool held, float windowX, float windowY);
     void HandleEvent(const ::SDL_Event& event);
+    void HandleKey(const ::SDL_KeyboardEvent& key);
+    // Shows or puts away the page's text entry as a text field wants the keyboard or not.
+    void SyncTextEntry();
     void ReleasePointer();
     // True when the overlay takes the press (handing it the point when down).
     bool OverlayTakesPress(bool down, float windowX, float windowY);
@@ -77,6 +84,7 @@ class App {
     bool mouseHeld = false;
     bool touchHeld = false;      // a touch is the primary pointer
     long long activeFinger = 0;  // which touch, while touchHeld
+    bool textEntryShown = false;
 };
 
 }  // namespace platform::web
