@@ -2,6 +2,7 @@
 #include <emscripten.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -11,10 +12,22 @@
 #include "platform/scene.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/web/web_app.h"
+#include "platform/web/web_http.h"
 #include "platform/web/web_services.h"
 #include "platform/web/web_storage.h"
 #include "scene/game_scene.h"
 #include "settings.h"
+
+// The page's origin ("http://127.0.0.1:8000") into out when it is served over http or https; its
+// length, or 0 (a page opened from a file has no server beside it).
+EM_JS(int, blockfall_page_origin, (char* out, int capacity), {
+    var origin = location.origin;
+    if (!(origin.startsWith("http://") || origin.startsWith("https://")) ||
+        lengthBytesUTF8(origin) >= capacity)
+        return 0;
+    stringToUTF8(origin, out, capacity);
+    return lengthBytesUTF8(origin);
+});
 
 namespace {
 
@@ -26,12 +39,21 @@ std::string UpperCase(std::string text) {
     return text;
 }
 
+// The page is served by the score server: the hall of fame is asked for at the page's own origin.
+void UseTheServerOfThePage() {
+    if (const char* set = std::getenv("BLOCKFALL_SCORE_URL"); set && *set) return;
+    char origin[512];
+    if (blockfall_page_origin(origin, sizeof origin) <= 0) return;
+    setenv("BLOCKFALL_SCORE_URL", (std::string(origin) + "/score.php").c_str(), 1);
+}
+
 // Everything the page runs on, made once the saves are read and kept for the life of the page.
 struct Game {
     platform::web::App app;
     platform::SdlAudioDevice audio;  // silent until the first touch lets the page play sound
     platform::web::WebUrlOpener urlOpener;
     platform::web::WebScreenCapture screenCapture;
+    platform::web::WebHttpClient http;  // the browser's fetch
     // No ad network here either: house ads for the game itself, shown over the view.
     platform::HouseAds houseAds{{.enabled = settings::AdsEnabled(),
                                  .testMode = settings::AdsTestMode(),
@@ -50,6 +72,7 @@ void StartGame(bool) {
     platform::AudioDevice::Install(&game->audio);
     platform::UrlOpener::Install(&game->urlOpener);
     platform::ScreenCapture::Install(&game->screenCapture);
+    platform::HttpClient::Install(&game->http);
     platform::VideoAdsService::Install(&game->houseAds.Videos());
     platform::MobileAdsSdk::Install(&game->houseAds.Mobile());
     game->app.SetOverlay(&game->houseAds);
@@ -60,6 +83,7 @@ void StartGame(bool) {
 }  // namespace
 
 int main() {
+    UseTheServerOfThePage();
     platform::web::MountPersistentFolder(kSaveFolder, StartGame);
     return 0;  // the page goes on: StartGame runs once the saves are read
 }
