@@ -9,7 +9,7 @@
 // { done, status, body (bytes), error, abort }.
 EM_JS(void, blockfall_http_start,
       (double id, const char* method, const char* url, const char* headerLines, const char* body,
-       int bodySize, double timeoutMs),
+       int bodySize, double timeoutMs, double maxBytes),
       {
           var transfers = Module.blockfallHttp || (Module.blockfallHttp = {});
           var t = {done : false, status : 0, body : new Uint8Array(0), error : ""};
@@ -49,10 +49,46 @@ EM_JS(void, blockfall_http_start,
               t.error = error;
               t.done = true;
           };
+          var tooLarge = false;
+          // The body read piece by piece: one larger than maxBytes ends the transfer as it passes it.
+          var read = function(response) {
+              var declared = Number(response.headers.get("Content-Length"));
+              if (maxBytes > 0 && declared > maxBytes) {
+                  tooLarge = true;
+                  controller.abort();
+                  throw new Error("too large");
+              }
+              if (!response.body) return response.arrayBuffer();
+              var reader = response.body.getReader();
+              var parts = [];
+              var size = 0;
+              var next = function() {
+                  return reader.read().then(function(piece) {
+                      if (piece.done) {
+                          var all = new Uint8Array(size);
+                          var at = 0;
+                          parts.forEach(function(p) {
+                              all.set(p, at);
+                              at += p.length;
+                          });
+                          return all;
+                      }
+                      size += piece.value.length;
+                      if (maxBytes > 0 && size > maxBytes) {
+                          tooLarge = true;
+                          controller.abort();
+                          throw new Error("too large");
+                      }
+                      parts.push(piece.value);
+                      return next();
+                  });
+              };
+              return next();
+          };
           fetch(UTF8ToString(url), init)
               .then(function(response) {
                   t.status = response.status;
-                  return response.arrayBuffer();
+                  return read(response);
               })
               .then(
                   function(bytes) {
@@ -60,7 +96,10 @@ EM_JS(void, blockfall_http_start,
                       finish(t.status >= 400 ? "HTTP error " + t.status : "");
                   },
                   function(e) {
-                      if (timedOut) {
+                      if (tooLarge) {
+                          t.body = new Uint8Array(0);
+                          finish("The answer is larger than " + maxBytes + " bytes");
+                      } else if (timedOut) {
                           t.status = 0;
                           finish("Operation timed out after " + Math.round(timeoutMs) + " milliseconds");
                       } else {
@@ -127,7 +166,8 @@ HttpClient::RequestId WebHttpClient::Start(HttpRequest request) {
     const float timeout = request.timeoutSeconds > 0 ? request.timeoutSeconds : request.connectTimeoutSeconds;
     blockfall_http_start(JsId(id), request.method.c_str(), request.url.c_str(), lines.c_str(),
                          request.body.data(), static_cast<int>(request.body.size()),
-                         static_cast<double>(std::max(timeout, 0.0f)) * 1000.0);
+                         static_cast<double>(std::max(timeout, 0.0f)) * 1000.0,
+                         static_cast<double>(request.maxResponseBytes));
     return id;
 }
 

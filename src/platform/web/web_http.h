@@ -2,7 +2,8 @@
 // browser's rules (same origin or CORS, cookies never sent: credentials are omitted). Transfers run in
 // the browser while the frames pass; Finished asks the page whether the answer is in, never waiting.
 // The browser has no separate connect timeout: the whole transfer is bounded by timeoutSeconds, or by
-// connectTimeoutSeconds when that is the only limit given.
+// connectTimeoutSeconds when that is the only limit given. A body larger than maxResponseBytes ends
+// the transfer as soon as it passes the limit (or at once, when its declared length does).
 #pragma once
 
 #include <string>
