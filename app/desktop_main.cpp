@@ -202,6 +202,7 @@ static int Run(int argc, char** argv) {
     platform::VideoAdsService::Install(&houseAds.Videos());
     platform::MobileAdsSdk::Install(&houseAds.Mobile());
     app.SetOverlay(&houseAds);
+    if (pointer) pointer->SetOverlay(&houseAds);
     platform::Scene scene;       // declared after the devices, so it is gone before them
     scene.Load(BuildGameScene);  // after the window: the game reads the view's size when it is made
     int status = app.Run(scene, run);

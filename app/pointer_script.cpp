@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/input.h"
+#include "platform/ui.h"
 
 namespace scripted {
 
@@ -118,15 +119,24 @@ std::optional<std::vector<PointerStep>> ReadPointerScript(const std::string& pat
 }
 
 void PointerPlayer::Advance(double now) {
+    // An overlay that came up while the pointer was held takes the view: the game lets go.
+    if (OverlayBlocks() && platform::Input::PrimaryHeld())
+        platform::Input::SetPrimary(false, platform::Input::PrimaryPosition());
     while (next < steps.size() && steps[next].time <= now) {
         const PointerStep& s = steps[next++];
         platform::Vec2 at{s.x * platform::Screen::Width(), s.y * platform::Screen::Height()};
         switch (s.action) {
-            case StepAction::Pointer:
+            case StepAction::Pointer: {
+                const bool pressed = s.held && !held;  // a move while held is no new press
+                held = s.held;
                 // A release happens where the pointer is, as a finger lifts: a button pressed by the
                 // script is then clicked rather than let go elsewhere.
-                platform::Input::SetPrimary(s.held, s.held ? at : platform::Input::PrimaryPosition());
+                if (!OverlayBlocks())
+                    platform::Input::SetPrimary(s.held, s.held ? at : platform::Input::PrimaryPosition());
+                else if (pressed)
+                    overlay->Press(platform::ScreenToCanvasPoint(at));
                 break;
+            }
             case StepAction::Key:
                 platform::Input::PressKey(s.key);
                 platform::Input::ReleaseKey(s.key);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/input.h"
+#include "platform/screen_overlay.h"
 
 namespace scripted {
 
@@ -46,17 +47,23 @@ std::optional<std::vector<PointerStep>> ParsePointerScript(const std::string& te
 std::optional<std::vector<PointerStep>> ReadPointerScript(const std::string& path, std::string& error);
 
 // Applies a script's steps to platform::Input as time passes, in viewport units of the current
-// platform::Screen size.
+// platform::Screen size. With an overlay set, the pointer meets it as a player's does: while it blocks
+// input its presses go to it and the game sees the pointer released.
 class PointerPlayer {
   public:
     explicit PointerPlayer(std::vector<PointerStep> steps) : steps(std::move(steps)) {}
+    void SetOverlay(platform::ScreenOverlay* value) { overlay = value; }
     // Applies every step due by `now` (seconds since the run began), in order.
     void Advance(double now);
     bool Empty() const { return steps.empty(); }
 
   private:
+    bool OverlayBlocks() const { return overlay && overlay->BlocksInput(); }
+
     std::vector<PointerStep> steps;
     size_t next = 0;
+    bool held = false;  // the script's pointer, whoever it reaches
+    platform::ScreenOverlay* overlay = nullptr;
 };
 
 }  // namespace scripted

@@ -61,12 +61,13 @@ Hub BuildHub(Scene& scene, SoundController& sound, const BlockTemplates& blocks,
     field_tuning::ApplyTo(gm);
     gm.soundCtrl = &sound;
     gm.powerUPIcons = art::PowerUpIcons(kPowerUpIconSize);
-    gm.endGameController = hub.endGame = &object.AddComponent<EndGameController>();
     gm.blockMaker = hub.rows = BuildBlockRows(scene, blocks, rowHeights);
     gm.powerMakers = hub.spawners = BuildPowerupSpawners(scene, rowHeights, field_tuning::rowSpacing / 2);
     hub.hud = BuildHud(scene, gm);
     gm.scoreController = hub.hud.score;
     gm.powerupUI = hub.hud.powerStrip;
+    hub.endScreen = BuildEndScreen(scene, gm, *hub.hud.score, *hub.hud.scoreLabel);
+    gm.endGameController = hub.endGame = hub.endScreen.controller;
     return hub;
 }
 
@@ -96,11 +97,8 @@ TouchDetector& BuildPlaySurface(Scene& scene, GameManager& gameManager) {
     platform::AddRectTransform(surface, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, platform::kCanvasSize);
     platform::AddImage(surface, {0, 0, 0, 0}, std::numeric_limits<int>::min());
     auto& playSurface = surface.AddComponent<TouchDetector>();
-    playSurface.onTouch.Subscribe(gameManager, [&gm = gameManager, &scene = scene] {
-        if (!gm.GameStarted())
-            gm.StartGame();
-        else if (!gm.Ship()->gameObject().ActiveSelf())
-            scene.RequestReload();
+    playSurface.onTouch.Subscribe(gameManager, [&gm = gameManager] {
+        if (!gm.GameStarted()) gm.StartGame();
     });
     return playSurface;
 }
@@ -116,7 +114,10 @@ GameParts BuildGame(Scene& scene, const GameLayout& layout) {
     game.online = BuildOnlineScreens(scene, *game.hub.endGame,
                                      layout.scoreAsset ? *layout.scoreAsset : SharedScoreAsset());
     game.hub.gameManager->highscoreController = game.hub.highscore = game.online.highscore;
-    if (layout.ads) game.ads = BuildAds(scene);
+    if (layout.ads) {
+        game.ads = BuildAds(scene);
+        game.hub.endGame->admobController = game.ads.interstitials;
+    }
     if (layout.menu) {
         game.menu = BuildMainMenu(scene, *game.hub.gameManager, *game.camera.ripple);
         game.menu.controller->hallOfFame = &game.online.hallOfFame->gameObject();

@@ -7,6 +7,7 @@
 
 #include "platform/scene.h"
 #include "scene/block_templates.h"
+#include "scene/end_screen.h"
 #include "scene/field_tuning.h"
 #include "scene/main_menu.h"
 #include "scene/online_screens.h"
@@ -40,8 +41,9 @@ struct MainCamera {
 // The hub ("GameManager") and the parts linked to it.
 struct Hub {
     GameManager* gameManager = nullptr;
-    EndGameController* endGame = nullptr;
+    EndGameController* endGame = nullptr;  // gameManager->endGameController, on endScreen's panel
     HighscoreController* highscore = nullptr;
+    EndScreen endScreen;                  // the end-of-game screen with its upgrades panel
     std::vector<BlocksMaker*> rows;       // gameManager->blockMaker
     std::vector<PowerupMaker*> spawners;  // gameManager->powerMakers, entry i belongs to row i
     HudPieces hud;                        // gameManager->scoreController and ->powerupUI
@@ -59,7 +61,7 @@ struct GameLayout {
     float cameraHalfHeight = field_tuning::cameraOrthographicSize;
     std::vector<float> rowHeights = field_tuning::RowHeights();  // one row and its spawner per entry
     bool menu = true;         // the main menu and its ship chooser; off when the caller brings its own ship
-    bool playSurface = true;  // a press starts a game, and plays again once the ship is gone
+    bool playSurface = true;  // a press starts a game
     bool ads = true;          // the ad controllers
     ScoreAsset* scoreAsset = nullptr;  // the hall of fame's list; null: the one the run shares
 };
@@ -85,14 +87,14 @@ TALMO::DataManager& BuildSaveStore(platform::Scene& scene);
 MainCamera BuildMainCamera(platform::Scene& scene, float halfHeight = field_tuning::cameraOrthographicSize);
 // The sound controller with the game's clips and its audio source template.
 SoundController& BuildSoundController(platform::Scene& scene);
-// The hub with the field's tuning, its end screens, a row and a power-up spawner per row height, and
-// the HUD. Needs the main camera built before it.
+// The hub with the field's tuning, its end screens (the end-of-game screen over the HUD), a row and a
+// power-up spawner per row height, and the HUD. Needs the main camera built before it.
 Hub BuildHub(platform::Scene& scene, SoundController& sound, const BlockTemplates& blocks,
              const std::vector<float>& rowHeights);
 // The ad controllers with their authored values; the ids and the switch come from the settings.
 Ads BuildAds(platform::Scene& scene);
-// The play surface: a press starts the game; once the ship is gone, a press reloads the scene. While
-// the main menu shows, only the play area below its buttons is left to it.
+// The play surface: a press on the field starts the game (the end-of-game screen's replay button
+// starts the next one). While the main menu shows, only the play area below its buttons is left to it.
 TouchDetector& BuildPlaySurface(platform::Scene& scene, GameManager& gameManager);
 
 // Builds a whole game into scene from the builders above and returns its pieces.

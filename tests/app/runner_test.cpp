@@ -59,6 +59,37 @@ TEST(PointerScriptTest, KeysTextSecondaryButtonAndWheelReachTheInput) {
     EXPECT_TRUE(platform::Input::TypedThisFrame().empty());
 }
 
+TEST(PointerScriptTest, WhileAnOverlayBlocksInputItTakesThePressesAndTheGameSeesThePointerLetGo) {
+    struct Overlay : platform::ScreenOverlay {
+        bool blocks = false;
+        std::vector<platform::Vec2> presses;
+        bool BlocksInput() const override { return blocks; }
+        void Draw(platform::DrawList&) const override {}
+        void Press(platform::Vec2 at) override { presses.push_back(at); }
+    } overlay;
+    std::string error;
+    auto steps = ParsePointerScript("0 0.5 0.1\n0.8 up\n1 0.25 0.75\n1.5 0.3 0.75\n2 up\n3 0.5 0.5\n", error);
+    ASSERT_TRUE(steps) << error;
+    platform::Screen::SetSize(1080, 1920);
+    scripted::PointerPlayer player(*steps);
+    player.SetOverlay(&overlay);
+    player.Advance(0);
+    EXPECT_TRUE(platform::Input::PrimaryHeld());
+    overlay.blocks = true;  // an ad comes up under the held pointer
+    player.Advance(0.5);
+    EXPECT_FALSE(platform::Input::PrimaryHeld());
+    EXPECT_TRUE(overlay.presses.empty()) << "holding on is no press";
+    player.Advance(2);  // released, pressed, moved while held, released
+    ASSERT_EQ(overlay.presses.size(), 1u);
+    EXPECT_EQ(overlay.presses[0], (platform::Vec2{270, 1440}));  // canvas units
+    EXPECT_FALSE(platform::Input::PrimaryHeld());
+    overlay.blocks = false;  // the ad is over: the game has the pointer again
+    player.Advance(3);
+    EXPECT_TRUE(platform::Input::PrimaryHeld());
+    EXPECT_EQ(platform::Input::PrimaryPosition(), (platform::Vec2{540, 960}));
+    platform::Input::SetPrimary(false, {});
+}
+
 TEST(PointerScriptTest, RefusesMalformedLinesWithTheirNumber) {
     struct Case {
         const char* text;

@@ -183,7 +183,7 @@ TEST_F(GameManagerTest, EndOfGameBanksTheScoreAndShowsTheEndScreenOnTheFirstRun)
     auto* end = gm->endGameController;
     EXPECT_TRUE(end->Shown());
     EXPECT_FALSE(gm->highscoreController->Shown());
-    EXPECT_EQ(end->AddedPoints(), 250);
+    EXPECT_EQ(end->addedPoints->text, "+250");
     EXPECT_EQ(TALMO::DataManager::StoredData().HighScore, 250);
     Step(100);
     EXPECT_GT(gm->StageTime(), 1.6f);  // the field keeps running behind the screens
@@ -200,7 +200,7 @@ TEST_F(GameManagerTest, NewBestShowsTheNameEntryAndTheCameraShakesForAMoment) {
     gm->ShipExploded();
     EXPECT_TRUE(gm->highscoreController->Shown());
     EXPECT_FALSE(gm->endGameController->Shown());
-    EXPECT_EQ(gm->endGameController->AddedPoints(), 250);  // set up for when the name entry hands over
+    EXPECT_EQ(gm->endGameController->addedPoints->text, "+250");  // set up for when the name entry hands over
     EXPECT_EQ(data.HighScore, 250);
 
     float widest = 0;
@@ -212,6 +212,7 @@ TEST_F(GameManagerTest, NewBestShowsTheNameEntryAndTheCameraShakesForAMoment) {
     EXPECT_LE(widest, 0.2f);
     Step(20);  // 0.4 s of shaking are over
     EXPECT_EQ(camera->transform().localPosition, (Vec3{0, 0, -10}));
+    EXPECT_TRUE(gm->endGameController->Shown());  // the entry handed over half a second in
 }
 
 TEST_F(GameManagerTest, AnEndingWhoseSaveFailsStillRunsAndItsPointsGoOutWithTheNextSave) {
@@ -227,7 +228,7 @@ TEST_F(GameManagerTest, AnEndingWhoseSaveFailsStillRunsAndItsPointsGoOutWithTheN
     }
     EXPECT_EQ(log.Count(LogLevel::Error, "The save of \"data\" failed (writing ", true), 1);
     EXPECT_TRUE(gm->endGameController->Shown());
-    EXPECT_EQ(gm->endGameController->AddedPoints(), 250);
+    EXPECT_EQ(gm->endGameController->addedPoints->text, "+250");
     float widest = 0;
     for (int i = 0; i < 10; ++i) {
         Step();

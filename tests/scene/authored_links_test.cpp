@@ -9,6 +9,9 @@
 #include "powerups/powerup_maker.h"
 #include "presentation/main_menu_controller.h"
 #include "presentation/sound_controller.h"
+#include "progression/end_game_controller.h"
+#include "progression/upgrade_ui_controller.h"
+#include "ship/ship_controller.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -44,6 +47,16 @@ TEST_F(AuthoredLinksTest, MissingLinkStopsItsComponentWithAnErrorNamingObjectAnd
              g.sound->audioSourceTemplate = {};
              return *g.sound;
          }},
+        {"EndGame", "addedPoints",
+         [](GameParts& g) -> platform::Component& {
+             g.hub.endScreen.controller->addedPoints = nullptr;
+             return *g.hub.endScreen.controller;
+         }},
+        {"Upgrades", "totalPointsText",
+         [](GameParts& g) -> platform::Component& {
+             g.hub.endScreen.upgrades->totalPointsText = nullptr;
+             return *g.hub.endScreen.upgrades;
+         }},
         {"Main Menu", "rippleEffect",
          [](GameParts& g) -> platform::Component& {
              g.menu.controller->rippleEffect = nullptr;
@@ -59,6 +72,12 @@ TEST_F(AuthoredLinksTest, MissingLinkStopsItsComponentWithAnErrorNamingObjectAnd
         // A game played on top of it: the hub starts it (unless the hub is what stopped) and it runs on.
         gm->StartGame();
         Step(600);
+        // And it ends, with whatever screens are left.
+        if (gm->Ship() && gm->Ship()->gameObject().ActiveSelf()) {
+            gm->Ship()->gameObject().SetActive(false);
+            gm->ShipExploded();
+        }
+        Step(60);
         EXPECT_EQ(log.Count(platform::LogLevel::Error,
                             std::string("Missing authored link \"") + c.field + "\" on \"" + c.object +
                                 "\": set it in the scene; the component is stopped."),
