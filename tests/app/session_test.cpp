@@ -17,11 +17,13 @@
 #include "platform/house_ads.h"
 #include "platform/input.h"
 #include "platform/random.h"
+#include "platform/storage.h"
 #include "platform/time.h"
 #include "platform/ui.h"
 #include "progression/end_game_controller.h"
 #include "progression/score_controller.h"
 #include "scene/game_scene.h"
+#include "settings.h"
 #include "ship/ship_controller.h"
 #include "support/temp_data_dir.h"
 
@@ -86,11 +88,17 @@ class SessionTest : public ::testing::Test {
         Input::ReleaseKey(key);
         Frame();
     }
-    // The record as the next launch reads it from disk.
+    // The record as it stands on disk, read from the file itself: a second store would take the place
+    // of the live one, whose record the game still reads.
     static TALMO::Data SavedRecord() {
-        platform::Scene next;
-        next.Load([](platform::Scene& s) { s.CreateObject("store").AddComponent<TALMO::DataManager>(); });
-        return TALMO::DataManager::StoredData();
+        const TALMO::DataManager& store = *TALMO::DataManager::Instance();
+        TALMO::Data record;
+        std::string error;
+        EXPECT_TRUE(
+            TALMO::DataManager::DecodeFile(platform::Storage::ReadBytes(store.GetPathForName(store.fileName)),
+                                           settings::SaveFileKey(), record, error))
+            << error;
+        return record;
     }
 
     TempDataDir folder{"session"};
@@ -112,6 +120,7 @@ TEST_F(SessionTest, FirstLaunchPlayLoseReplayAndLeave) {
     EXPECT_EQ(Game().blockMaker.front()->transform().Position().y, rowAtStart);
 
     double best = 0;
+    bool adSeen = false;
     for (int game = 1; game <= 2; ++game) {
         SCOPED_TRACE("game " + std::to_string(game));
         // Press the play area under the menu to play, then hold and steer through the opening and the
@@ -129,24 +138,37 @@ TEST_F(SessionTest, FirstLaunchPlayLoseReplayAndLeave) {
         EXPECT_FLOAT_EQ(scene.MainCamera()->orthographicSize, Game().cameraFieldSize);
         EXPECT_GT(score, 0);
 
-        // The end-of-game screen, or the name entry for a new best (never on the very first game); the
-        // game is banked either way.
-        Wait(1);
+        // The name entry for a new best (never on the very first game), then the end-of-game screen;
+        // the game is banked either way.
+        Wait(0.2);
         const bool newBest = game > 1 && score > best;
         EXPECT_EQ(scene.FindObjectOfType<HighscoreController>()->Shown(), newBest);
-        EXPECT_EQ(scene.FindObjectOfType<EndGameController>()->Shown(), !newBest);
+        Wait(0.8);
+        EXPECT_TRUE(scene.FindObjectOfType<EndGameController>()->Shown());
         best = std::max(best, score);
         TALMO::Data saved = SavedRecord();
         EXPECT_EQ(saved.gamesPlayed, game);
         EXPECT_EQ(saved.HighScore, best);
 
-        // Play again: a fresh, idle field, the record carried over.
-        Tap({540, 960});
-        Wait(0.2);
+        // A house ad may come first: the player skips it as soon as it lets them.
+        EXPECT_TRUE(RunUntil(
+            [&] {
+                if (!ads.BlocksInput()) return true;
+                adSeen = true;
+                Tap({890, 1760});
+                return false;
+            },
+            60));
+        // Play again (the screen's button): the outro, then a fresh, idle field, the record carried over.
+        Tap({540, 190});
+        EXPECT_EQ(scene.LoadCount(), game);
+        Wait(0.6);
         EXPECT_EQ(scene.LoadCount(), game + 1);
         EXPECT_FALSE(Game().GameStarted());
         EXPECT_EQ(Game().scoreController->Score().Value(), 0);
     }
+
+    EXPECT_TRUE(adSeen) << "no house ad came between the games";
 
     // Escape with nothing open: the player leaves, and nothing was lost.
     PressKey(platform::Key::Escape);
