@@ -3,13 +3,20 @@
 #include <fstream>
 #include <map>
 
+#include "core/game_manager.h"
 #include "game_bot.h"
 #include "game_report.h"
 #include "headless_runner.h"
 #include "persistence/data_manager.h"
 #include "platform/camera.h"
 #include "platform/input.h"
+#include "platform/random.h"
+#include "platform/time.h"
+#include "platform/ui.h"
+#include "progression/end_game_controller.h"
+#include "progression/upgrade_ui_controller.h"
 #include "scene/game_scene.h"
+#include "ship/ship_controller.h"
 #include "support/temp_data_dir.h"
 
 using headless::ParsePointerScript;
@@ -136,6 +143,70 @@ TEST(PointerScriptTest, ReadingAFileRefusesFoldersEmptyScriptsAndMissingFiles) {
     auto steps = scripted::ReadPointerScript(dir + "/good.txt", error);
     ASSERT_TRUE(steps) << error;
     EXPECT_EQ(steps->size(), 2u);
+}
+
+// The end screen's own buttons pressed by a script, as a bot or a smoke run does: a level is bought
+// with the banked points, and PLAY AGAIN starts the next game with it. A release lands where the
+// pointer was last held, so a press and release on a button is a click.
+TEST(PointerScriptTest, AScriptBuysALevelAndReplaysThroughTheEndScreensButtons) {
+    TempDataDir folder("script-buttons");
+    platform::Time::Reset();
+    platform::Random::Seed(2);
+    platform::Screen::SetSize(1080, 1920);
+    platform::Input::SetPrimary(false, {});
+    platform::Input::EndFrame();
+    platform::Scene scene;
+    GameParts game;
+    scene.Load([&game](platform::Scene& s) { game = BuildGame(s); });
+    TALMO::DataManager::StoredData().UpgradePoints = GameManager::PointsNeededForUpgrade(1);
+    ASSERT_TRUE(TALMO::DataManager::Instance()->Save());
+    scene.Tick(1.0f / 60);  // the stored ship is chosen before the first frame
+    const int32_t baseFireRate = game.hub.gameManager->Ship()->CurrentBaseFireRate();
+
+    double now = 0;
+    auto play = [&](scripted::PointerPlayer& player, double seconds) {
+        for (double end = now + seconds; now < end; now += 1.0 / 60) {
+            player.Advance(now);
+            scene.Tick(1.0f / 60);
+            platform::Input::EndFrame();
+        }
+    };
+    auto script = [](const std::string& text) {
+        std::string error;
+        auto steps = ParsePointerScript(text, error);
+        EXPECT_TRUE(steps) << error;
+        return scripted::PointerPlayer(steps.value_or(std::vector<PointerStep>{}));
+    };
+    // Press to start, then hold still until the ship is lost.
+    scripted::PointerPlayer start = script("0 0.5 0.2\n");
+    for (int second = 0; second < 900 && game.hub.gameManager->ShipExplodedAt() < 0; ++second) play(start, 1);
+    ASSERT_GE(game.hub.gameManager->ShipExplodedAt(), 0) << "the ship lived 15 minutes";
+    play(start, 1);
+    ASSERT_TRUE(game.hub.endGame->Shown());
+
+    // Viewport points (0..1 across and up) of the buttons' centres.
+    auto at = [](const platform::Button& button) {
+        platform::Vec2 c = button.gameObject().GetComponent<platform::RectTransform>()->CanvasRect().Center();
+        return std::to_string(c.x / platform::kCanvasSize.x) + " " +
+               std::to_string(c.y / platform::kCanvasSize.y);
+    };
+    const std::string replayAt = at(*game.hub.endScreen.replay);
+    ASSERT_TRUE(game.hub.endScreen.fireRate->Interactable());
+    scripted::PointerPlayer buy = script("0 up\n0.5 " + at(*game.hub.endScreen.fireRate) + "\n0.6 up\n");
+    now = 0;
+    play(buy, 1);
+    EXPECT_EQ(TALMO::DataManager::StoredData().SpeedUpgradeLevel, 2);
+    EXPECT_EQ(game.hub.endScreen.upgrades->fireRateLevel->text, "LEVEL 2");
+
+    scripted::PointerPlayer replay = script("0 " + replayAt + "\n0.1 up\n");
+    now = 0;
+    play(replay, 0.3);
+    EXPECT_EQ(scene.LoadCount(), 1) << "the outro plays first";
+    play(replay, 0.5);
+    ASSERT_EQ(scene.LoadCount(), 2);
+    EXPECT_FALSE(game.hub.gameManager->GameStarted());
+    EXPECT_GT(game.hub.gameManager->Ship()->CurrentBaseFireRate(), baseFireRate);
+    platform::Input::SetPrimary(false, {});
 }
 
 namespace {
