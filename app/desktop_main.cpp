@@ -58,10 +58,10 @@ std::string DefaultSaveFolder() {
 std::string HelpFooter() {
     return "Controls:\n"
            "  hold the left mouse button (or a finger) and move   the ship follows and fires\n"
-           "  press the play area (below the menu's buttons)      start a game; once the ship is lost, play "
-           "again\n"
+           "  press the play area (below the menu's buttons)      start a game\n"
            "  menu buttons                                        sound on/off, effects HD/SD, ranking, ship "
            "choice\n"
+           "  after a game                                        buy upgrades, then PLAY AGAIN\n"
            "  right mouse button                                  save a screenshot (screenshotN.png, saves "
            "folder)\n"
            "  Escape                                              close an open panel, else quit\n"
