@@ -38,7 +38,7 @@ class SessionTest : public ::testing::Test {
   protected:
     SessionTest() {
         platform::Time::Reset();
-        platform::Random::Seed(5);
+        platform::Random::Seed(6);            // the second game beats the first: the name entry comes once
         platform::Screen::SetSize(540, 960);  // the desktop's first window
         Input::SetPrimary(false, {});
         Input::EndFrame();
@@ -138,11 +138,12 @@ TEST_F(SessionTest, FirstLaunchPlayLoseReplayAndLeave) {
         EXPECT_FLOAT_EQ(scene.MainCamera()->orthographicSize, Game().cameraFieldSize);
         EXPECT_GT(score, 0);
 
-        // The name entry for a new best (never on the very first game), then the end-of-game screen;
-        // the game is banked either way.
+        // The name entry for a new best (never on the very first game), which the player skips, then
+        // the end-of-game screen; the game is banked either way.
         Wait(0.2);
         const bool newBest = game > 1 && score > best;
         EXPECT_EQ(scene.FindObjectOfType<HighscoreController>()->Shown(), newBest);
+        if (newBest) Tap({770, 700});  // SKIP
         Wait(0.8);
         EXPECT_TRUE(scene.FindObjectOfType<EndGameController>()->Shown());
         best = std::max(best, score);

@@ -212,7 +212,7 @@ TEST_F(GameManagerTest, NewBestShowsTheNameEntryAndTheCameraShakesForAMoment) {
     EXPECT_LE(widest, 0.2f);
     Step(20);  // 0.4 s of shaking are over
     EXPECT_EQ(camera->transform().localPosition, (Vec3{0, 0, -10}));
-    EXPECT_TRUE(gm->endGameController->Shown());  // the entry handed over half a second in
+    EXPECT_FALSE(gm->endGameController->Shown());  // the entry waits for the player's submit or skip
 }
 
 TEST_F(GameManagerTest, AnEndingWhoseSaveFailsStillRunsAndItsPointsGoOutWithTheNextSave) {
