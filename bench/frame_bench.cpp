@@ -1,9 +1,11 @@
-// Hot paths of a game: a whole frame of the game scene, and the number text every hit rewrites.
+// Hot paths of a game: a whole frame of the game scene, the number text every hit rewrites, and the
+// reading of the hall of fame's list, which happens in the frame its answer arrives.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
 #include "blocks/big_number.h"
+#include "online/score.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -52,6 +54,25 @@ void BM_BigNumberText(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BigNumberText);
+
+// The server's answer read as the hall of fame shows it: a full list of the server's (100 entries,
+// about 8 KB) and the largest answer the client takes (256 KiB, about 3 500 entries, cut to 1000 shown).
+void BM_ReadScoreList(benchmark::State& state) {
+    const auto bytes = static_cast<size_t>(state.range(0));
+    std::string text = R"({"scores":[)";
+    for (int i = 0; text.size() + 80 < bytes; ++i) {
+        if (i > 0) text += ',';
+        text += R"({"id":"0f8fad5b-d9cb-469f-a165-)" + std::to_string(100000000000 + i) +
+                R"(","name":"Player )" + std::to_string(i) + R"(","value":)" + std::to_string(1e6 - i) + "}";
+    }
+    text += "]}";
+    for (auto _ : state) {
+        auto list = ReadScoreList(text);
+        benchmark::DoNotOptimize(list);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ReadScoreList)->Arg(8 << 10)->Arg(256 << 10)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -28,8 +28,9 @@ class JSONRequester : public platform::Component {
     float connectTimeoutSeconds = 10;  // the time allowed to reach the server...
     float timeoutSeconds = 20;         // ...and for the whole exchange
     static constexpr const char* fieldName = "data";  // the one form field of a post
-    // The largest answer read: a full list is a few kilobytes.
-    static constexpr size_t kMaxAnswerBytes = 1 << 20;
+    // The largest answer read: the server's list is about 8 KB, and 1000 entries (all the panel shows)
+    // fit in about 100 KB. Reading it happens in one frame: 256 KB takes a few milliseconds.
+    static constexpr size_t kMaxAnswerBytes = 256 << 10;
 
     ~JSONRequester() override;
 
