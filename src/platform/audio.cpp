@@ -21,7 +21,22 @@ AudioDevice& DefaultDevice() {
 // ---------------------------------------------------------------- AudioClip
 
 AudioClip::AudioClip(std::string name, std::vector<int16_t> samples)
-    : name(std::move(name)), samples(std::move(samples)), id(nextClipId++) {}
+    : name(std::move(name)),
+      samples(std::move(samples)),
+      sampleCount(this->samples.size()),
+      id(nextClipId++) {}
+
+AudioClip::AudioClip(std::string name, size_t sampleCount, std::function<std::vector<int16_t>()> make)
+    : name(std::move(name)), make(std::move(make)), sampleCount(sampleCount), id(nextClipId++) {}
+
+const std::vector<int16_t>& AudioClip::Samples() const {
+    if (make) {
+        samples = make();
+        samples.resize(sampleCount);
+        make = nullptr;
+    }
+    return samples;
+}
 
 // ---------------------------------------------------------------- AudioSource
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,23 +17,31 @@
 
 namespace platform {
 
-// A sound: mono 16-bit PCM at 44100 Hz. Immutable once made; share it through shared_ptr.
+// A sound: mono 16-bit PCM at 44100 Hz. Immutable once made; share it through shared_ptr. A clip may
+// be given the way to make its samples instead of the samples: they are made the first time they are
+// asked for (on the frame thread), so sounds made in code cost nothing until one is played.
 class AudioClip {
   public:
     static constexpr int SampleRate = 44100;
 
     AudioClip(std::string name, std::vector<int16_t> samples);
+    // make gives sampleCount samples (a longer result is cut, a shorter one ends in silence).
+    AudioClip(std::string name, size_t sampleCount, std::function<std::vector<int16_t>()> make);
 
     const std::string& Name() const { return name; }
-    const std::vector<int16_t>& Samples() const { return samples; }
+    const std::vector<int16_t>& Samples() const;
     // Duration in seconds.
-    float Length() const { return static_cast<float>(samples.size()) / static_cast<float>(SampleRate); }
+    float Length() const { return static_cast<float>(sampleCount) / static_cast<float>(SampleRate); }
     // Unique per clip made in this run (backends key their caches by it).
     uint64_t Id() const { return id; }
+    // Whether the samples exist yet.
+    bool Made() const { return !make; }
 
   private:
     std::string name;
-    std::vector<int16_t> samples;
+    mutable std::vector<int16_t> samples;
+    mutable std::function<std::vector<int16_t>()> make;
+    size_t sampleCount;
     uint64_t id;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <numbers>
 #include <string>
 
@@ -51,14 +52,15 @@ float Envelope(float t, float attack, float tau) {
     return rise * std::exp(-std::max(t - attack, 0.0f) / tau);
 }
 
-std::vector<float> Buffer(float seconds) { return std::vector<float>(static_cast<size_t>(seconds * Rate)); }
-
 float TimeOf(size_t i) { return static_cast<float>(i) / Rate; }
 
+size_t SamplesIn(float seconds) { return static_cast<size_t>(seconds * Rate); }
+
+std::vector<float> Buffer(float seconds) { return std::vector<float>(SamplesIn(seconds)); }
+
 // Scales to the peak level (of full scale) and fades both ends so the clip starts and stops at rest.
-std::shared_ptr<const platform::AudioClip> Finish(std::string name, std::vector<float> wave, float peak,
-                                                  float fadeInSeconds = 0.002f,
-                                                  float fadeOutSeconds = 0.006f) {
+std::vector<int16_t> Finish(std::vector<float> wave, float peak, float fadeInSeconds = 0.002f,
+                            float fadeOutSeconds = 0.006f) {
     float highest = 0;
     for (float s : wave) highest = std::max(highest, std::abs(s));
     float gain = highest > 0 ? peak / highest : 0;
@@ -78,11 +80,11 @@ std::shared_ptr<const platform::AudioClip> Finish(std::string name, std::vector<
         float v = std::clamp(wave[i] * gain * edge, -1.0f, 1.0f);
         samples[i] = static_cast<int16_t>(std::lround(v * 32767.0f));
     }
-    return std::make_shared<const platform::AudioClip>(std::move(name), std::move(samples));
+    return samples;
 }
 
 // A soft "pew": a rounded tone gliding down from `from` to `to`.
-std::shared_ptr<const platform::AudioClip> Shoot(std::string name, float from, float to, float seconds) {
+std::vector<int16_t> Shoot(float from, float to, float seconds) {
     std::vector<float> wave = Buffer(seconds);
     float phase = 0;
     for (size_t i = 0; i < wave.size(); ++i) {
@@ -92,12 +94,11 @@ std::shared_ptr<const platform::AudioClip> Shoot(std::string name, float from, f
         wave[i] = tone * Envelope(t, 0.003f, seconds * 0.4f);
     }
     // Quiet: the guns fire several times a second for the whole game.
-    return Finish(std::move(name), std::move(wave), 0.18f);
+    return Finish(std::move(wave), 0.18f);
 }
 
 // A short crunch: noise whose brightness falls away over a low thump that drops in pitch.
-std::shared_ptr<const platform::AudioClip> BlockExplode(std::string name, float seconds, float thumpHz,
-                                                        uint32_t seed) {
+std::vector<int16_t> BlockExplode(float seconds, float thumpHz, uint32_t seed) {
     std::vector<float> wave = Buffer(seconds);
     Noise noise(seed);
     LowPass filter;
@@ -109,13 +110,13 @@ std::shared_ptr<const platform::AudioClip> BlockExplode(std::string name, float 
         float thump = std::sin(phase) * Envelope(t, 0.002f, seconds * 0.3f);
         wave[i] = 1.6f * crunch * Envelope(t, 0.002f, seconds * 0.22f) + 0.55f * thump;
     }
-    return Finish(std::move(name), std::move(wave), 0.45f);
+    return Finish(std::move(wave), 0.45f);
 }
 
 // A low rumble: dark noise with a few early crackles over a falling sub tone.
-std::shared_ptr<const platform::AudioClip> ShipExplode() {
-    constexpr float seconds = 1.0f;
-    std::vector<float> wave = Buffer(seconds);
+constexpr float kShipExplodeSeconds = 1.0f;
+std::vector<int16_t> ShipExplode() {
+    std::vector<float> wave = Buffer(kShipExplodeSeconds);
     Noise noise(0x5EED5417u);
     LowPass body, rumble, softCrackle;
     float phase = 0;
@@ -130,26 +131,27 @@ std::shared_ptr<const platform::AudioClip> ShipExplode() {
             softCrackle.Step(std::abs(n) > 0.985f ? 8.0f * n : 0.0f, 2500.0f) * Envelope(t, 0.0f, 0.12f);
         wave[i] = 1.4f * dark + 3.0f * deep + 0.6f * sub + 0.2f * crackle;
     }
-    return Finish("ShipExplode", std::move(wave), 0.55f, 0.003f, 0.04f);
+    return Finish(std::move(wave), 0.55f, 0.003f, 0.04f);
 }
 
 // A dry tick.
-std::shared_ptr<const platform::AudioClip> Click() {
-    std::vector<float> wave = Buffer(0.03f);
+constexpr float kClickSeconds = 0.03f;
+std::vector<int16_t> Click() {
+    std::vector<float> wave = Buffer(kClickSeconds);
     for (size_t i = 0; i < wave.size(); ++i) {
         float t = TimeOf(i);
         float tone = std::sin(TwoPi * 1900.0f * t) + 0.35f * std::sin(TwoPi * 3300.0f * t);
         wave[i] = tone * Envelope(t, 0.001f, 0.006f);
     }
-    return Finish("Click", std::move(wave), 0.28f, 0.001f, 0.004f);
+    return Finish(std::move(wave), 0.28f, 0.001f, 0.004f);
 }
 
 // A rising four-note chime (G5 B5 D6 G6), each note ringing into the next.
-std::shared_ptr<const platform::AudioClip> PowerUp() {
-    constexpr float seconds = 0.32f;
+constexpr float kPowerUpSeconds = 0.32f;
+std::vector<int16_t> PowerUp() {
     constexpr float notes[] = {783.99f, 987.77f, 1174.66f, 1567.98f};
     constexpr float step = 0.06f;
-    std::vector<float> wave = Buffer(seconds);
+    std::vector<float> wave = Buffer(kPowerUpSeconds);
     for (size_t i = 0; i < wave.size(); ++i) {
         float t = TimeOf(i);
         float sum = 0;
@@ -162,21 +164,33 @@ std::shared_ptr<const platform::AudioClip> PowerUp() {
         }
         wave[i] = sum;
     }
-    return Finish("PowerUp", std::move(wave), 0.32f, 0.002f, 0.02f);
+    return Finish(std::move(wave), 0.32f, 0.002f, 0.02f);
+}
+
+// A clip made when first played.
+std::shared_ptr<const platform::AudioClip> Clip(std::string name, float seconds,
+                                                std::function<std::vector<int16_t>()> make) {
+    return std::make_shared<const platform::AudioClip>(std::move(name), SamplesIn(seconds), std::move(make));
 }
 
 std::vector<AudioClipDictionary> Synthesize() {
+    auto shoot = [](const char* name, float from, float to, float seconds) {
+        return Clip(name, seconds, [=] { return Shoot(from, to, seconds); });
+    };
+    auto block = [](const char* name, float seconds, float thumpHz, uint32_t seed) {
+        return Clip(name, seconds, [=] { return BlockExplode(seconds, thumpHz, seed); });
+    };
     return {
         {SoundClipName::Shoot,
-         {Shoot("Shoot1", 1500.0f, 520.0f, 0.070f), Shoot("Shoot2", 1300.0f, 460.0f, 0.080f),
-          Shoot("Shoot3", 1700.0f, 600.0f, 0.065f)}},
+         {shoot("Shoot1", 1500.0f, 520.0f, 0.070f), shoot("Shoot2", 1300.0f, 460.0f, 0.080f),
+          shoot("Shoot3", 1700.0f, 600.0f, 0.065f)}},
         {SoundClipName::BlockExplode,
-         {BlockExplode("BlockExplode1", 0.22f, 190.0f, 0xB10C0001u),
-          BlockExplode("BlockExplode2", 0.26f, 160.0f, 0xB10C0002u),
-          BlockExplode("BlockExplode3", 0.30f, 140.0f, 0xB10C0003u)}},
-        {SoundClipName::ShipExplode, {ShipExplode()}},
-        {SoundClipName::Click, {Click()}},
-        {SoundClipName::PowerUp, {PowerUp()}},
+         {block("BlockExplode1", 0.22f, 190.0f, 0xB10C0001u),
+          block("BlockExplode2", 0.26f, 160.0f, 0xB10C0002u),
+          block("BlockExplode3", 0.30f, 140.0f, 0xB10C0003u)}},
+        {SoundClipName::ShipExplode, {Clip("ShipExplode", kShipExplodeSeconds, ShipExplode)}},
+        {SoundClipName::Click, {Clip("Click", kClickSeconds, Click)}},
+        {SoundClipName::PowerUp, {Clip("PowerUp", kPowerUpSeconds, PowerUp)}},
     };
 }
 

@@ -36,6 +36,32 @@ TEST_F(AudioSourceTest, ClipLengthFollowsSampleCount) {
     EXPECT_NE(ClipOf(1.0f)->Id(), ClipOf(1.0f)->Id());
 }
 
+TEST_F(AudioSourceTest, AClipGivenItsMakerMakesItsSamplesOnceWhenFirstAskedFor) {
+    int made = 0;
+    AudioClip clip("made", 4, [&made] {
+        ++made;
+        return std::vector<int16_t>{1, 2, 3, 4, 5, 6};
+    });
+    EXPECT_FLOAT_EQ(clip.Length(), 4.0f / AudioClip::SampleRate);  // known before they are made
+    EXPECT_FALSE(clip.Made());
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(clip.Samples(), (std::vector<int16_t>{1, 2, 3, 4}));  // cut to the count it was given
+    EXPECT_EQ(clip.Samples(), (std::vector<int16_t>{1, 2, 3, 4}));
+    EXPECT_TRUE(clip.Made());
+    EXPECT_EQ(made, 1);
+
+    AudioClip shortClip("short", 3, [] { return std::vector<int16_t>{7}; });
+    EXPECT_EQ(shortClip.Samples(), (std::vector<int16_t>{7, 0, 0}));  // ends in silence
+    // Playing on the headless device goes by the length alone: nothing is made.
+    AudioSource& source = scene.CreateObject("lazy").AddComponent<AudioSource>();
+    auto unplayed =
+        std::make_shared<const AudioClip>("unplayed", 441, [] { return std::vector<int16_t>(441); });
+    source.clip = unplayed;
+    source.Play();
+    EXPECT_TRUE(source.IsPlaying());
+    EXPECT_FALSE(unplayed->Made());
+}
+
 TEST_F(AudioSourceTest, OneShotPlaysForItsLengthOnTheGameClock) {
     AudioSource& source = MakeSource(0.25f);
     EXPECT_FALSE(source.IsPlaying());
