@@ -33,18 +33,25 @@ float RoundedBoxDistance(float x, float y, float hw, float hh, float r) {
     return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
 }
 
-float CircleDistance(float x, float y, float cx, float cy, float r) { return std::hypot(x - cx, y - cy) - r; }
+// Plain square roots rather than std::hypot: the pictures are painted at start, a distance or more a
+// pixel, and hypot's care for overflow costs several times as much for values that are all near 1.
+float CircleDistance(float x, float y, float cx, float cy, float r) {
+    float dx = x - cx, dy = y - cy;
+    return std::sqrt(dx * dx + dy * dy) - r;
+}
 
 float PolygonDistance(float x, float y, const std::vector<Vec2>& p) {
-    float d = 1e9f;
+    float nearest = 1e18f;  // squared
     bool inside = false;
     for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
         Vec2 a = p[j], b = p[i];
         float ex = b.x - a.x, ey = b.y - a.y, wx = x - a.x, wy = y - a.y;
         float t = std::clamp((wx * ex + wy * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
-        d = std::min(d, std::hypot(wx - ex * t, wy - ey * t));
+        float dx = wx - ex * t, dy = wy - ey * t;
+        nearest = std::min(nearest, dx * dx + dy * dy);
         if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) inside = !inside;
     }
+    float d = std::sqrt(nearest);
     return inside ? -d : d;
 }
 
