@@ -205,6 +205,8 @@ struct ScoreServer::Impl {
     std::atomic<bool> stopRequested{false};
 
     asio::awaitable<void> Accept();
+    // Starts a session for an accepted connection on the next thread in turn, or refuses it when full.
+    void Admit(tcp::socket socket, size_t& next);
     asio::awaitable<void> Session(Worker& w, tcp::socket socket);
     asio::awaitable<Answer> Handle(Worker& w, http::request<http::string_body>& request);
     asio::awaitable<void> FlushLoop(Worker& w);
@@ -316,14 +318,32 @@ asio::awaitable<void> ScoreServer::Impl::FlushLoop(Worker& w) {
     }
 }
 
+void ScoreServer::Impl::Admit(tcp::socket socket, size_t& next) {
+    boost::system::error_code ec;
+    if (open.load() >= options.maxConnections) {
+        // Full: a short refusal written without waiting, then the connection is closed.
+        static constexpr std::string_view busy =
+            "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        socket.non_blocking(true, ec);
+        socket.write_some(asio::buffer(busy), ec);
+        socket.close(ec);
+        return;
+    }
+    ++open;
+    Worker& target = *workers[next];
+    next = (next + 1) % workers.size();
+    asio::co_spawn(target.ioc, Session(target, std::move(socket)), asio::detached);
+}
+
 asio::awaitable<void> ScoreServer::Impl::Accept() {
     size_t next = 0;
     boost::system::error_code ec;
     asio::steady_timer pause(workers[0]->ioc);
+    // Accepts without waiting too (below): what is waiting is taken at once.
+    acceptor->non_blocking(true, ec);
     while (acceptor->is_open()) {
-        Worker& target = *workers[next];
-        tcp::socket socket =
-            co_await acceptor->async_accept(target.ioc, asio::redirect_error(asio::use_awaitable, ec));
+        tcp::socket socket = co_await acceptor->async_accept(workers[next]->ioc,
+                                                             asio::redirect_error(asio::use_awaitable, ec));
         if (ec == asio::error::operation_aborted || !acceptor->is_open()) break;
         if (ec) {
             // Out of descriptors or memory: give the open connections a moment to end.
@@ -331,18 +351,15 @@ asio::awaitable<void> ScoreServer::Impl::Accept() {
             co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, ec));
             continue;
         }
-        if (open.load() >= options.maxConnections) {
-            // Full: a short refusal written without waiting, then the connection is closed.
-            static constexpr std::string_view busy =
-                "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-            socket.non_blocking(true, ec);
-            socket.write_some(asio::buffer(busy), ec);
-            socket.close(ec);
-            continue;
+        Admit(std::move(socket), next);
+        // The others already waiting, in one go: one at a time, each behind a whole turn of this
+        // thread's busy queue, a crowd arriving together would wait seconds for its last ones.
+        for (int more = 0; more < 256; ++more) {
+            tcp::socket waiting(workers[next]->ioc);
+            acceptor->accept(waiting, ec);
+            if (ec) break;  // none left (or an error, which the next wait reports)
+            Admit(std::move(waiting), next);
         }
-        ++open;
-        next = (next + 1) % workers.size();
-        asio::co_spawn(target.ioc, Session(target, std::move(socket)), asio::detached);
     }
 }
 
