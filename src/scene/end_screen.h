@@ -20,8 +20,8 @@ struct EndScreen {
     EndGameController* controller = nullptr;
     UpgradeUIController* upgrades = nullptr;
     platform::UIAnimator* animator = nullptr;
-    // The rate-the-game panel: an empty canvas-sized element over the rest of the screen, hidden
-    // until the controller shows it. Its contents are built into it by the rate screen.
+    // The rate-the-game panel: a canvas-sized element over the rest of the screen, hidden until the
+    // controller shows it. BuildEndScreen leaves it empty; the game scene builds the rate prompt into it.
     platform::GameObject* rateUs = nullptr;
     platform::Button* replay = nullptr;
     platform::Button* doublePoints = nullptr;  // on the offer object (upgrades->doublePointsButton)

@@ -10,6 +10,7 @@
 #include "platform/input.h"
 #include "platform/ui.h"
 #include "platform/ui_widgets.h"
+#include "presentation/rate_this_app.h"
 #include "progression/end_game_controller.h"
 #include "progression/score_controller.h"
 #include "progression/upgrade_ui_controller.h"
@@ -83,6 +84,27 @@ TEST_F(EndScreenTest, TheRatePanelComesWithEveryFifthGameUnlessThePlayerHasRated
             << "game " << c.gamesBefore + 1 << (c.rateItNever ? ", rated" : "");
         NextGame();
     }
+}
+
+TEST_F(EndScreenTest, TheRatePromptsLaterLeavesTheScreenAsItWas) {
+    Stored().gamesPlayed = 4;
+    Stored().UpgradePoints = GameManager::PointsNeededForUpgrade(1);
+    EndGame(0);
+    ASSERT_TRUE(Screen().rateUs->ActiveSelf());
+    ASSERT_NE(Screen().rateUs->GetComponent<RateThisApp>(), nullptr);
+    // The prompt covers the screen: a press on a buy button under it buys nothing.
+    Tap(Screen().fireRate);
+    EXPECT_EQ(Stored().SpeedUpgradeLevel, 1);
+    const GameObject* later = nullptr;
+    for (const Transform* card : Screen().rateUs->transform.Children())
+        for (const Transform* child : card->Children())
+            if (child->gameObject().name == "Later") later = &child->gameObject();
+    ASSERT_NE(later, nullptr);
+    Tap(*later);
+    EXPECT_FALSE(Screen().rateUs->ActiveSelf());
+    EXPECT_FALSE(Stored().rateItNever);
+    Tap(Screen().fireRate);
+    EXPECT_EQ(Stored().SpeedUpgradeLevel, 2);
 }
 
 TEST_F(EndScreenTest, TheAddedPointsInTheShortForm) {
