@@ -57,12 +57,6 @@ std::vector<float> MainGunOffsets(const ShipController& ship) {
 
 }  // namespace
 
-float GameBot::MainGunReach(const ShipController& ship) const {
-    float reach = 0;
-    for (float offset : MainGunOffsets(ship)) reach = std::max(reach, std::abs(offset));
-    return reach;
-}
-
 float GameBot::AimMainGun(const ShipController& ship, float blockX) const {
     // The main gun that puts the ship nearest to where it is, within the screen's edges.
     const ScreenWorldSize view = gameManager->ScreenSizeInWorldCoords();
@@ -164,21 +158,74 @@ void GameBot::Steer(platform::Scene& scene) {
         // waits in the gap. When none can, the weakest block. The nearer column wins a tie.
         const float fall = std::abs(gameManager->ScrollSpeed());
         const float timeLeft = (threatY - rowReach - shipAt.y) / fall;
-        const double perSecond =
-            static_cast<double>(ship->CurrentFireRate()) * static_cast<double>(ship->CurrentDamage());
-        const float bulletSpeed = ship->guns.empty() ? 1.0f : ship->guns[0]->StartSpeed();
+        const double rate = ship->CurrentFireRate(), damage = ship->CurrentDamage();
+        const GunController* mainGun = ship->guns.empty() ? nullptr : ship->guns[0];
+        const float bulletSpeed = mainGun ? mainGun->StartSpeed() : 1.0f;
         const float flight = (threatY - shipAt.y) / bulletSpeed;
+        // The main guns fire on their own beat: the next shot leaves when the gun has gathered a whole
+        // interval, and every interval after that.
+        const double interval = rate > 0 ? 1 / rate : 0;
+        const double nextShot = mainGun ? std::max(0.0, interval - mainGun->AccumulatedTime()) : 0;
+        // Seconds from the first shot that can leave once the ship is at aimX, through the last of
+        // the shots that take health away, until that last shot lands (flight seconds away).
+        auto fireTime = [&](float aimX, double health, double flightTime, double from) {
+            const double there = from + std::abs(aimX - shipAt.x) / ship->movementSpeed;
+            const double shots = std::ceil(health / damage);
+            const double first = nextShot + std::ceil(std::max(0.0, there - nextShot) / interval) * interval;
+            return first + (shots - 1) * interval + flightTime;
+        };
+        // Whether the row behind can be got through once this row is opened at x (the last shot
+        // landing at opened): straight on up the same column while the ship waits in the gap, or, once
+        // this row has passed the ship, in another column the ship reaches and opens before that row
+        // arrives.
+        auto behindOpens = [&](float x, double opened) {
+            if (!behind) return true;
+            const double arrives = (behindY - rowReach - shipAt.y) / fall;
+            const double furtherFlight = (behindY - threatY) / bulletSpeed;
+            const BlockController& above = NearestBlock(*behind, x);
+            if (!above.IsAlive()) return true;
+            if (opened + std::ceil(above.Health() / damage) * interval + furtherFlight + 0.05 < arrives)
+                return true;
+            const double free = (threatY + rowReach - shipAt.y) / fall;  // the row has passed the ship
+            const float behindFlight = (2 * rowReach) / bulletSpeed;
+            for (const BlockController* block : behind->Blocks()) {
+                if (!LaidOut(*block)) continue;
+                const float bx = block->transform().Position().x;
+                const double moved = free + std::abs(bx - x) / ship->movementSpeed;
+                double done = moved;
+                if (block->IsAlive()) {
+                    const float aimX = AimMainGun(*ship, bx);
+                    done = std::max(moved, fireTime(aimX, block->Health(), behindFlight,
+                                                    free + std::abs(aimX - x) / ship->movementSpeed -
+                                                        std::abs(aimX - shipAt.x) / ship->movementSpeed)) +
+                           std::abs(aimX - bx) / ship->movementSpeed;
+                }
+                if (done + 0.05 < arrives) return true;
+            }
+            return false;
+        };
         double best = std::numeric_limits<double>::max();
         for (const BlockController* block : threat->Blocks()) {
             if (!LaidOut(*block)) continue;
             Vec3 at = block->transform().Position();
             double cost = Toughness(*block) + 0.5 * (behind ? Toughness(NearestBlock(*behind, at.x)) : 0.0);
+            double opened = 0;
+            bool inTime = true;
             if (block->IsAlive()) {
-                double needed = (std::abs(at.x - shipAt.x) + 2 * MainGunReach(*ship)) / ship->movementSpeed +
-                                flight + (perSecond > 0 ? block->Health() / perSecond : 1e9);
-                // The estimate errs long (the whole flight, the way to the gun's line and back), so a
-                // little more than it leaves is taken as in time.
-                if (needed * 0.85 > timeLeft) cost = 1e12 + block->Health();  // too late: the last resort
+                // In time when the last shot it takes lands before the row reaches the ship, and the
+                // ship is back under the column by then: the way to the gun's line, the first shot
+                // that leaves once there, the shots after it, the bullet's flight and the way back.
+                inTime = false;
+                if (rate > 0 && damage > 0) {
+                    const float aimX = AimMainGun(*ship, at.x);
+                    opened = fireTime(aimX, block->Health(), flight, 0);
+                    inTime = opened + std::abs(aimX - at.x) / ship->movementSpeed + 0.05 < timeLeft;
+                }
+            }
+            if (!inTime) {
+                cost = 1e12 + block->Health();  // too late: the last resort
+            } else if (rate > 0 && damage > 0 && !behindOpens(at.x, opened)) {
+                cost += 1e9;  // through this row, but stuck under the next
             }
             // Keep to the column already chosen unless another is clearly cheaper: switching throws
             // away the shots on their way.

@@ -1,6 +1,7 @@
 // A simple player for the headless runner: starts the game, then, before each row reaches the ship,
-// steers under the column that is cheapest to open through that row and the one behind it, stays
-// there while the row passes, and keeps the pointer held. Once the way through that row is open it
+// steers under the column that is cheapest to open through that row and the one behind it (one it can
+// open in time, from which the row behind can still be got through), stays there while the row
+// passes, and keeps the pointer held. Once the way through that row is open it
 // fetches a power-up that passes, when there is time to get back under the gap before the row.
 #pragma once
 
@@ -18,8 +19,6 @@ class GameBot {
   private:
     // Where the ship goes to put a main gun under the block at blockX.
     float AimMainGun(const ShipController& ship, float blockX) const;
-    // The farthest main gun from the ship's centre, along x.
-    float MainGunReach(const ShipController& ship) const;
     // Distance between a row's centre and the ship's at which they touch, with a margin.
     float RowReach(const ShipController& ship) const;
     // Where to go instead of gapX for a pickup about to pass (gapX itself when none is worth it).
