@@ -10,12 +10,12 @@ using platform::Keyframe;
 namespace field_tuning {
 
 AnimationCurve DifficultyCurve() {
-    // Tangents follow the chords, so the curve rises without overshooting between keys.
+    // Tangents are the harmonic mean of the chords on either side (the chord itself at the ends), so
+    // the curve rises through every key without overshooting between them.
     return AnimationCurve{
-        {0, 1.6f, 0.0181f, 0.0181f},
-        {105, 3.5f, 0.0257f, 0.0257f},
-        {210, 7, 0.0333f, 0.0333f},
-        {600, 20, 0.0333f, 0.0333f},
+        {0, 2, 0.0100f, 0.0100f},    {50, 2.5f, 0.0125f, 0.0125f}, {80, 3, 0.0282f, 0.0282f},
+        {102, 5, 0.1333f, 0.1333f},  {122, 10, 0.1481f, 0.1481f},  {160, 14, 0.0241f, 0.0241f},
+        {600, 20, 0.0136f, 0.0136f},
     };
 }
 

@@ -30,10 +30,11 @@ constexpr float RowHeight(int row) { return firstRowHeight + rowSpacing * static
 // RowHeight of every row, in tick order.
 std::vector<float> RowHeights();
 
-// World units per second; negative moves the field down. A row passes the ship every 1.5 seconds, and
-// with a pickup drawn for each row pass (30 % shown) a power comes along about every 5 seconds, as
-// long as a power runs: the powers are the better part of a young ship's score.
-inline constexpr float scrollSpeed = -1.6f;
+// World units per second; negative moves the field down. A row passes the ship every 1.85 seconds, and
+// with a pickup drawn for each row pass (30 % shown) a power comes along about every 6 seconds, a
+// little more than a power runs: the powers are the better part of a young ship's score. Between
+// two rows the ship has about three quarters of a second in which it can change lanes.
+inline constexpr float scrollSpeed = -1.3f;
 // Blocks per row during the opening (the game manager makes it 5 after 30 seconds).
 inline constexpr int32_t activeBlocks = 4;
 
@@ -43,10 +44,13 @@ inline constexpr int32_t activeBlocks = 4;
 // 500 seconds of fire (and always red), whatever the ship's upgrades.
 inline constexpr int32_t progressiveBlockHealthMultiplier = 1;
 
-// Stage seconds -> difficulty factor (truncated to a whole number by the game manager): 1 at the
-// start, 2 after about 20 seconds, 3 after about 80, 4 from about two minutes and 7 at three and a
-// half, then 20 at ten minutes and on. Chosen with the headless bot (see the balance report):
-// a first game lasts about two minutes, later ones mostly one and a half to two and a half.
+// Stage seconds -> difficulty factor (truncated to a whole number by the game manager): 2 for the
+// first 80 seconds (a base block takes two seconds of the ship's own fire, its weakest one under one),
+// 3 from then, 5 at 102 seconds, 10 at 122 and 20 at ten minutes. The climb from 3 to 10 in forty
+// seconds is the wall that ends most games: a block's health follows the ship's strength, so a
+// stronger ship lasts no longer, and the wall makes every ship and level meet the same end at about
+// the same time. Chosen with the headless bot (README, "Many games and the balance report"): a new
+// record's first game lasts a little under two minutes.
 platform::AnimationCurve DifficultyCurve();
 
 // Width of a block's number in font units -> character size. Chosen so that numberWidth × size / 64
