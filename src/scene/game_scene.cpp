@@ -90,11 +90,11 @@ Ads BuildAds(Scene& scene) {
     return ads;
 }
 
-TouchDetector& BuildPlaySurface(Scene& scene, GameManager& gameManager) {
-    // An invisible image over the whole canvas, under every other element, takes the presses that
-    // nothing drawn above it takes.
+TouchDetector& BuildPlaySurface(Scene& scene, GameManager& gameManager, float top) {
+    // An invisible image across the canvas from its bottom edge up to top, under every other element,
+    // takes the presses there that nothing drawn above it takes.
     GameObject& surface = scene.CreateObject("Play Surface");
-    platform::AddRectTransform(surface, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, platform::kCanvasSize);
+    platform::AddRectTransform(surface, {0.5f, 0}, {0.5f, 0}, {}, {platform::kCanvasSize.x, top});
     platform::AddImage(surface, {0, 0, 0, 0}, std::numeric_limits<int>::min());
     auto& playSurface = surface.AddComponent<TouchDetector>();
     playSurface.onTouch.Subscribe(gameManager, [&gm = gameManager] {
@@ -126,7 +126,8 @@ GameParts BuildGame(Scene& scene, const GameLayout& layout) {
         game.menu.controller->scoreAsset = game.online.scoreAsset;
     }
     if (layout.playSurface) {
-        game.playSurface = &BuildPlaySurface(scene, *game.hub.gameManager);
+        game.playSurface = &BuildPlaySurface(scene, *game.hub.gameManager,
+                                             layout.menu ? kPlayAreaTop : platform::kCanvasSize.y);
         // The press that starts a game also puts the menu away.
         if (GameObject* menu = game.menu.root)
             game.playSurface->onTouch.Subscribe(*game.menu.controller, [menu] { menu->SetActive(false); });

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/scene.h"
+#include "platform/ui.h"
 #include "scene/block_templates.h"
 #include "scene/end_screen.h"
 #include "scene/field_tuning.h"
@@ -93,9 +94,11 @@ Hub BuildHub(platform::Scene& scene, SoundController& sound, const BlockTemplate
              const std::vector<float>& rowHeights);
 // The ad controllers with their authored values; the ids and the switch come from the settings.
 Ads BuildAds(platform::Scene& scene);
-// The play surface: a press on the field starts the game (the end-of-game screen's replay button
-// starts the next one). While the main menu shows, only the play area below its buttons is left to it.
-TouchDetector& BuildPlaySurface(platform::Scene& scene, GameManager& gameManager);
+// The play surface, from the canvas's bottom edge up to top (the whole canvas by default; the play
+// area below the main menu's buttons in the played scene): a press there starts the game (the
+// end-of-game screen's replay button starts the next one).
+TouchDetector& BuildPlaySurface(platform::Scene& scene, GameManager& gameManager,
+                                float top = platform::kCanvasSize.y);
 
 // Builds a whole game into scene from the builders above and returns its pieces.
 GameParts BuildGame(platform::Scene& scene, const GameLayout& layout = {});

@@ -92,13 +92,6 @@ MainMenu BuildMainMenu(Scene& scene, GameManager& gameManager, platform::ScreenR
     menu.root = &root;
     MainMenuController& controller = *(menu.controller = &root.AddComponent<MainMenuController>());
 
-    // Everything above the play area takes presses, so a press that misses a button by a little
-    // never starts a game.
-    GameObject& backdrop = scene.CreateObject("Backdrop", &root.transform);
-    platform::AddRectTransform(backdrop, {0.5f, 1}, {0.5f, 1}, {},
-                               {platform::kCanvasSize.x, platform::kCanvasSize.y - kPlayAreaTop});
-    platform::AddImage(backdrop, {0, 0, 0, 0}, kMenuOrder - 1);
-
     Label(scene, "Title", root, {0, kTitleY}, Upper(settings::ProductName()), 150, kTitleColor);
     Label(scene, "Best Caption", root, {0, kBestCaptionY}, "BEST SCORE", 44, kCaptionColor);
     controller.highScore = &Label(scene, "Best Score", root, {0, kBestY}, "0", 96, {1, 1, 1, 1});

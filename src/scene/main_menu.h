@@ -1,8 +1,8 @@
 // The main menu as the scene authors it, over the idle field before a game: the game's name, the best
 // score, the sound, effect-quality and ranking buttons, the ship chooser with its locks and lock text,
 // and the tutorial hint (where to tap to play, and a sweeping finger showing how to steer) over the
-// play area at the bottom, where the ship waits. Presses on the menu's upper part never reach the play
-// surface; the scene hides the menu when a game starts.
+// play area at the bottom, where the ship waits. The play surface covers only that area, so a press on
+// the menu's upper part never starts a game; the scene hides the menu when a game starts.
 #pragma once
 
 #include <vector>
@@ -23,8 +23,8 @@ class UIText;
 
 // Drawing order of the menu's pieces (over the HUD, which shows the score above it).
 inline constexpr int kMenuOrder = 20;
-// The play area: the canvas from its bottom edge up to this height (canvas units) is left to the play
-// surface while the menu shows; the menu's buttons all sit above it.
+// The play area: the canvas from its bottom edge up to this height (canvas units) is the play
+// surface's; the menu's buttons all sit above it.
 inline constexpr float kPlayAreaTop = 650;
 
 // The menu's pieces, for the scene's links and for tests.

@@ -2,6 +2,9 @@
 // and the presses that start a game (on the play area) or do not (on the menu).
 #include <gtest/gtest.h>
 
+#include "blocks/block_controller.h"
+#include "blocks/blocks_maker.h"
+#include "platform/effect_pool.h"
 #include "platform/screen_ripple.h"
 #include "presentation/main_menu_controller.h"
 #include "support/menu_fixture.h"
@@ -80,14 +83,27 @@ TEST_F(MainMenuTest, QualityButtonTurnsEachFlagOverOnItsOwnAndTheLabelAndRippleF
     }
 }
 
-TEST_F(MainMenuTest, AnSDChoiceHoldsInTheNextGame) {
+TEST_F(MainMenuTest, TheQualityChoiceShowsInTheNextGameAndAfterARestart) {
     LoadMenu();
-    Tap(*game.menu.quality);
-    LoadGame();  // as a replay reloads the scene
-    Step();
-    EXPECT_FALSE(RippleOn());
-    EXPECT_EQ(QualityLabel(), "SD");
-    EXPECT_FALSE(Stored().BlockDieParticles);
+    for (bool high : {false, true}) {
+        SCOPED_TRACE(high ? "back to HD" : "SD");
+        Tap(*game.menu.quality);
+        // A replay and a restart alike build the scene anew over what the save file holds.
+        TALMO::DataManager::StoredData() = {};
+        LoadGame();
+        Step();
+        EXPECT_EQ(QualityLabel(), high ? "HD" : "SD");
+        EXPECT_EQ(RippleOn(), high);
+        TapAt({540, 300});
+        ASSERT_TRUE(gm->GameStarted());
+        Step(10);
+        gm->blockMaker.front()->Blocks().front()->SetHealth(0);
+        // A block that dies bursts into particles and sends a ripple in HD only.
+        EXPECT_EQ(game.effects->SpawnedCount(game.blocks.explodeParticles), high ? 1 : 0);
+        EXPECT_EQ(game.camera.ripple->Droplets().size(), high ? 1u : 0u);
+        LoadGame();
+        Step();
+    }
 }
 
 TEST_F(MainMenuTest, APressOnThePlayAreaStartsAGameAndPutsTheMenuAway) {
@@ -98,7 +114,7 @@ TEST_F(MainMenuTest, APressOnThePlayAreaStartsAGameAndPutsTheMenuAway) {
         EXPECT_FALSE(gm->GameStarted()) << at.x << "," << at.y;
     }
     EXPECT_EQ(saves, 0);
-    TapAt({540, 300});  // where the ship waits
+    TapAt({20, kPlayAreaTop - 5});  // the play area's top corner
     EXPECT_TRUE(gm->GameStarted());
     EXPECT_FALSE(game.menu.root->ActiveSelf());
 }

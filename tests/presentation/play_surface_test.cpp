@@ -1,5 +1,5 @@
 // The play surface of the authored scene: a press starts the game unless something drawn above it
-// (a screen's button or panel, the main menu's upper part) takes the press.
+// (a screen's button or panel) takes the press; it covers only the play area below the main menu.
 #include "platform/input.h"
 #include "platform/ui.h"
 #include "support/game_fixture.h"
@@ -24,7 +24,7 @@ TEST_F(GameTest, APressOnAButtonOverThePlaySurfaceNeverStartsAGame) {
     tap({540, 1260});  // on the button
     EXPECT_EQ(clicks, 1);
     EXPECT_FALSE(gm->GameStarted());
-    tap({540, 1850});  // on the HUD's score, over the main menu's upper part, which keeps the press
+    tap({540, 1850});  // on the HUD's score, above the play area
     EXPECT_FALSE(gm->GameStarted());
     tap({540, 300});  // on the play area below the menu
     EXPECT_TRUE(gm->GameStarted());
