@@ -1,16 +1,21 @@
-// The desktop screen capture: a shot asked for during a frame is the view as that frame drew it.
+// The desktop screen capture: a shot asked for during a frame is the view as that frame drew it. The
+// desktop link opener: a store link nothing on the system opens is refused with its reason.
 #include "platform/sdl/sdl_services.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "platform/camera.h"
 #include "platform/house_ads.h"
 #include "platform/input.h"
+#include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/screen_capture.h"
 #include "platform/sdl/sdl_app.h"
@@ -114,3 +119,67 @@ TEST(SdlAdOverlayTest, AShownHouseAdCoversTheViewAndTakesThePressesFromTheGame) 
     EXPECT_TRUE(Input::PrimaryHeld());
     press(false, 270, 700);
 }
+
+#if defined(__linux__)
+// Stand-ins for the desktop's xdg-mime and xdg-open, found first on the PATH while it lives.
+class FakeDesktop {
+  public:
+    FakeDesktop() : oldPath(std::getenv("PATH") ? std::getenv("PATH") : "") {
+        setenv("PATH", (folder.string() + ":" + oldPath).c_str(), 1);
+    }
+    ~FakeDesktop() { setenv("PATH", oldPath.c_str(), 1); }
+    FakeDesktop(const FakeDesktop&) = delete;
+    FakeDesktop& operator=(const FakeDesktop&) = delete;
+
+    // xdg-mime names handler (nothing when empty) for every scheme; xdg-open writes the link it gets.
+    void Handler(const std::string& handler) {
+        Script("xdg-mime", handler.empty() ? "exit 0" : "echo " + handler);
+        Script("xdg-open", "echo \"$1\" > " + Opened().string());
+    }
+    std::filesystem::path Opened() const { return folder / "opened.txt"; }
+    // The link xdg-open got, waiting a few seconds for it (SDL does not wait for xdg-open).
+    std::string WaitForOpened() const {
+        for (int i = 0; i < 100 && !std::filesystem::exists(Opened()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the line written whole
+        std::string line;
+        std::getline(std::ifstream(Opened()), line);
+        return line;
+    }
+
+  private:
+    void Script(const std::string& name, const std::string& body) const {
+        const std::filesystem::path path = folder / name;
+        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    }
+
+    TempDataDir folder{"fake-desktop"};
+    std::string oldPath;
+};
+
+TEST(SdlUrlOpenerTest, AStoreLinkNothingOpensIsAWarningAndOneWithAHandlerGoesToIt) {
+    FakeDesktop desktop;
+    sdl::SdlUrlOpener opener;
+    UrlOpener::Install(&opener);
+    CapturingLogSink log;
+
+    desktop.Handler("");
+    EXPECT_FALSE(OpenURL("market://details?id=blockfall"));
+    EXPECT_EQ(
+        log.Count(LogLevel::Warning,
+                  "Could not open the link market://details?id=blockfall: nothing on this system is set "
+                  "to open market: links"),
+        1);
+    std::string error;
+    EXPECT_FALSE(opener.Open("no link at all", error));
+    EXPECT_EQ(error, "it is not a link");
+    EXPECT_FALSE(std::filesystem::exists(desktop.Opened()));
+
+    desktop.Handler("store.desktop");
+    EXPECT_TRUE(OpenURL("market://details?id=blockfall"));
+    EXPECT_EQ(desktop.WaitForOpened(), "market://details?id=blockfall");
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    UrlOpener::Install(nullptr);
+}
+#endif

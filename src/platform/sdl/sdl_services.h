@@ -10,7 +10,9 @@ namespace platform::sdl {
 
 class App;
 
-// Opens links with SDL_OpenURL (the desktop's default browser or handler for the scheme).
+// Opens links with SDL_OpenURL (the desktop's default browser or handler for the scheme). On Linux a
+// link of a scheme other than http and https (a store's "market:" page) is refused with the reason
+// when the desktop names no program for it, rather than handed to a browser that cannot show it.
 class SdlUrlOpener : public UrlOpener {
   public:
     bool Open(const std::string& url, std::string& error) override;
