@@ -112,7 +112,7 @@ GameParts BuildGame(Scene& scene, const GameLayout& layout) {
     game.effects = &BuildEffectPool(scene, game.blocks);
     game.hub = BuildHub(scene, *game.sound, game.blocks, layout.rowHeights);
     // The rate prompt the end-of-game screen brings up after every fifth game.
-    BuildRatePanel(scene, *game.hub.endScreen.rateUs, kRatePanelOrder);
+    game.hub.rate = &BuildRatePanel(scene, *game.hub.endScreen.rateUs, kRatePanelOrder);
     game.online = BuildOnlineScreens(scene, *game.hub.endGame,
                                      layout.scoreAsset ? *layout.scoreAsset : SharedScoreAsset());
     game.hub.gameManager->highscoreController = game.hub.highscore = game.online.highscore;

@@ -45,6 +45,7 @@ struct Hub {
     EndGameController* endGame = nullptr;  // gameManager->endGameController, on endScreen's panel
     HighscoreController* highscore = nullptr;
     EndScreen endScreen;                  // the end-of-game screen with its upgrades panel
+    RateThisApp* rate = nullptr;          // the rate prompt in endScreen.rateUs (built by BuildGame)
     std::vector<BlocksMaker*> rows;       // gameManager->blockMaker
     std::vector<PowerupMaker*> spawners;  // gameManager->powerMakers, entry i belongs to row i
     HudPieces hud;                        // gameManager->scoreController and ->powerupUI

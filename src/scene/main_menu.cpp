@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "platform/back_key.h"
 #include "platform/screen_ripple.h"
 #include "platform/ui.h"
 #include "platform/ui_widgets.h"
@@ -170,6 +171,7 @@ RateThisApp& BuildRatePanel(Scene& scene, GameObject& panel, int order) {
     auto& rate = panel.AddComponent<RateThisApp>();
     rate.androidID = settings::StoreId();
     rate.canvas = &panel;
+    panel.AddComponent<platform::BackTarget>();  // the back key closes the prompt, as LATER does
 
     GameObject& dim = Element(scene, "Dim", panel, {}, platform::kCanvasSize, {0.5f, 0.5f});
     platform::AddImage(dim, {0, 0, 0, 0.6f}, order);  // takes the presses meant for what lies below

@@ -1,4 +1,5 @@
-// The rate prompt, the tutorial slider and the screenshot taker, in the authored game.
+// The rate prompt (as the end of every fifth game brings it up), the tutorial slider and the
+// screenshot taker, in the authored game.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +12,10 @@
 #include "presentation/rate_this_app.h"
 #include "presentation/screenshot.h"
 #include "presentation/tutorial_slider_controller.h"
+#include "progression/end_game_controller.h"
+#include "progression/ship_select_controller.h"
 #include "settings.h"
+#include "ship/ship_controller.h"
 #include "support/menu_fixture.h"
 
 using platform::Button;
@@ -21,15 +25,18 @@ namespace {
 
 class RatePanelTest : public MenuTest {
   protected:
-    // The game with a rate prompt built into a panel of its own, shown.
-    void LoadWithPanel(const TALMO::Data& stored = {}) {
+    // The game over `stored`, played to the end of its fifth game, whose end screen brings up the
+    // rate prompt.
+    void LoadWithPanel(TALMO::Data stored = {}) {
+        stored.gamesPlayed = 4;
         LoadMenu(stored);
-        LoadGame({}, [this](platform::Scene& s) {
-            panel = &s.CreateObject("Rate Us");
-            platform::AddRectTransform(*panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, platform::kCanvasSize);
-            rate = &BuildRatePanel(s, *panel, 30);
-        });
-        Step();
+        panel = game.hub.endScreen.rateUs;
+        rate = game.hub.rate;
+        gm->StartGame();
+        gm->Ship()->gameObject().SetActive(false);  // as a block reaching the ship ends the game
+        gm->ShipExploded();
+        Step(30);
+        ASSERT_TRUE(panel->ActiveInHierarchy());
         saves = 0;
     }
     Button& ButtonNamed(const std::string& name) {
@@ -64,7 +71,28 @@ TEST_F(RatePanelTest, TitleNamesTheGameAndARatePressUnlocksTheThirdShipSavesHide
     EXPECT_FALSE(panel->ActiveSelf());
     ASSERT_EQ(links.opened.size(), 1u);
     EXPECT_EQ(links.opened[0], "market://details?id=" + settings::StoreId());
-    EXPECT_FALSE(gm->GameStarted());  // the prompt kept the press from the field
+    EXPECT_TRUE(game.hub.endGame->Shown());  // under it the end screen waits for PLAY AGAIN
+
+    // The next game's chooser offers the third ship.
+    const int loads = scene.LoadCount();
+    Tap(*game.hub.endScreen.replay);
+    Step(40);  // the outro, then the scene anew
+    ASSERT_EQ(scene.LoadCount(), loads + 1);
+    EXPECT_FALSE(game.menu.ships->locks[2]->ActiveSelf());
+    Tap(*game.menu.slots[2]);
+    EXPECT_EQ(Stored().selectedShip, 2);
+    EXPECT_EQ(&gm->Ship()->gameObject(), game.menu.ships->SpawnedShips()[2]);
+}
+
+TEST_F(RatePanelTest, TheBackKeyClosesThePromptLikeLater) {
+    LoadWithPanel();
+    platform::Input::PressKey(platform::Key::Escape);
+    platform::Input::ReleaseKey(platform::Key::Escape);
+    Step();
+    EXPECT_FALSE(panel->ActiveSelf());
+    EXPECT_TRUE(game.hub.endGame->Shown());
+    EXPECT_FALSE(scene.LeaveRequested());
+    EXPECT_FALSE(Stored().unlockedShips[2]);
 }
 
 TEST_F(RatePanelTest, APressWithTheShipAlreadyUnlockedStillSavesHidesAndOpens) {
