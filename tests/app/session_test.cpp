@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "blocks/big_number.h"
 #include "blocks/blocks_maker.h"
 #include "core/game_manager.h"
 #include "game_bot.h"
@@ -20,6 +21,7 @@
 #include "platform/storage.h"
 #include "platform/time.h"
 #include "platform/ui.h"
+#include "presentation/main_menu_controller.h"
 #include "progression/end_game_controller.h"
 #include "progression/score_controller.h"
 #include "scene/game_scene.h"
@@ -160,13 +162,17 @@ TEST_F(SessionTest, FirstLaunchPlayLoseReplayAndLeave) {
                 return false;
             },
             60));
-        // Play again (the screen's button): the outro, then a fresh, idle field, the record carried over.
+        // Play again (the screen's button): the outro, then a fresh, idle field under the main menu,
+        // which shows the best so far, the record carried over.
         Tap({540, 190});
         EXPECT_EQ(scene.LoadCount(), game);
         Wait(0.6);
         EXPECT_EQ(scene.LoadCount(), game + 1);
         EXPECT_FALSE(Game().GameStarted());
         EXPECT_EQ(Game().scoreController->Score().Value(), 0);
+        const MainMenuController& menu = *scene.FindObjectOfType<MainMenuController>();
+        EXPECT_TRUE(menu.gameObject().ActiveInHierarchy());
+        EXPECT_EQ(menu.highScore->text, BigNumber(best).ToString());
     }
 
     EXPECT_TRUE(adSeen) << "no house ad came between the games";
