@@ -122,9 +122,14 @@ TEST(DesktopSmokeTest, EscapeOrAQuitRequestEndsTheRunWithTheSaveWhole) {
     EXPECT_NE(escaped.output.find("frames 61 in"), std::string::npos) << escaped.output;
 
     // A quit request from outside (the window manager's close, a SIGTERM) ends it as cleanly: status
-    // 0, the save file whole and no temporary twin left behind.
-    Outcome closed = RunCommand("sh -c '" + kDesktop + " --offscreen --quit-after 20 --data-dir " + dir +
-                                " & pid=$!; sleep 1; kill -TERM $pid; wait $pid'");
+    // 0, the save file whole and no temporary twin left behind. The request is sent once the game
+    // runs: its first frame saves the new record's id (a start under the sanitizers on a busy machine
+    // can take longer than any fixed wait).
+    std::filesystem::remove(dir + "/data.dat");
+    Outcome closed =
+        RunCommand("sh -c '" + kDesktop + " --offscreen --quit-after 20 --data-dir " + dir +
+                   " & pid=$!; i=0; while [ ! -e " + dir + "/data.dat ] && [ $i -lt 400 ]; do sleep 0.05;" +
+                   " i=$((i+1)); done; kill -TERM $pid; wait $pid'");
     EXPECT_EQ(closed.status, 0) << closed.output;
     EXPECT_TRUE(std::filesystem::exists(dir + "/data.dat"));
     EXPECT_FALSE(std::filesystem::exists(dir + "/data.tmp"));
