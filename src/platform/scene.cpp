@@ -17,10 +17,14 @@ namespace platform {
 
 namespace {
 // Made ahead at each load (the frames once per program): routines running at once, and free
-// coroutine frames of each size up to the largest a game routine needs.
+// coroutine frames of each size up to the largest a game routine needs. Most routines are small
+// waits (an effect's or a gun's end, a label's fade) and run many at once: a 300 s bot game has had
+// up to 17 of the smallest sizes alive together, so those get twice as many.
 constexpr size_t kRoutinesAhead = 256;
 constexpr size_t kRoutineFrameBytesAhead = 1024;
 constexpr int kRoutineFramesAhead = 8;
+constexpr size_t kSmallRoutineFrameBytes = 256;
+constexpr int kSmallRoutineFramesAhead = 32;
 
 // A list borrowed for one activation change and handed back after it, so that activating and
 // deactivating objects allocates nothing once the lists have grown. Hooks run during a change may
@@ -197,6 +201,7 @@ void Scene::Load(Builder b) {
     // Room for the routines of a running game, so starting one in play allocates nothing: the list
     // of routines and a few frames of every common size.
     routines.reserve(kRoutinesAhead);
+    Routine::ReserveFrames(kSmallRoutineFrameBytes, kSmallRoutineFramesAhead);
     Routine::ReserveFrames(kRoutineFrameBytesAhead, kRoutineFramesAhead);
     builder = std::move(b);
     ++loadCount;

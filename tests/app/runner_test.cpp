@@ -216,7 +216,7 @@ std::map<std::string, double> Figures(const headless::Report& report) {
 }  // namespace
 
 // A whole game played by the bot: it starts, scores, ends, banks the score into the save record that
-// the next run reads, and the camera is back at rest after its shake.
+// the next run reads, and the camera is back at rest after its shake; no frame of play allocates.
 TEST(WholeGameTest, BotGameEndsAndBanksItsScoreForTheNextRun) {
     TempDataDir folder("runner");
     headless::Options options;
@@ -237,6 +237,8 @@ TEST(WholeGameTest, BotGameEndsAndBanksItsScoreForTheNextRun) {
     EXPECT_GT(figures["score"], 0);
     EXPECT_GT(figures["survival_seconds"], 5);
     EXPECT_EQ(cameraAtEnd, (platform::Vec3{0, 0, -10}));
+    // Once warm, play allocates nothing: the one frame that may is the ending's, which writes the save.
+    EXPECT_LE(report.allocatingFrames, 1);
 
     platform::Scene next;
     next.Load([](platform::Scene& s) { s.CreateObject("store").AddComponent<TALMO::DataManager>(); });
