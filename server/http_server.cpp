@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -116,7 +117,8 @@ class AccessLog {
 struct Connection {
     explicit Connection(tcp::socket socket) : stream(std::move(socket)) {}
     beast::tcp_stream stream;
-    bool idle = true;  // waiting for the first byte of a request
+    bool idle = true;             // waiting for the first byte of a request
+    std::array<char, 512> first;  // what the wait for a request reads
 };
 
 struct Worker {
@@ -381,10 +383,13 @@ asio::awaitable<void> ScoreServer::Impl::Session(Worker& w, tcp::socket socket) 
         // Waiting for a request: the idle limit. Receiving it: the request limit, from its first byte.
         c.idle = true;
         if (buffer.size() == 0) {
+            // Waiting costs no buffer: the first bytes land in the connection's small one, and the
+            // buffer of a request is made when they have come, and let go again after the answer.
+            buffer.shrink_to_fit();
             c.stream.expires_after(options.idleTimeout);
-            const size_t n = co_await c.stream.async_read_some(buffer.prepare(4096), redirect);
+            const size_t n = co_await c.stream.async_read_some(asio::buffer(c.first), redirect);
             if (ec) break;
-            buffer.commit(n);
+            buffer.commit(asio::buffer_copy(buffer.prepare(n), asio::buffer(c.first.data(), n)));
         }
         c.idle = false;
         const auto started = steady_clock::now();
