@@ -138,6 +138,10 @@ void PointerPlayer::Advance(double now) {
                 break;
             }
             case StepAction::Key:
+                if (s.key == platform::Key::Escape && OverlayBlocks()) {
+                    overlay->Back();  // as a full-screen ad takes a player's Escape
+                    break;
+                }
                 platform::Input::PressKey(s.key);
                 platform::Input::ReleaseKey(s.key);
                 break;

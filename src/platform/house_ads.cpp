@@ -280,14 +280,18 @@ void HouseAds::StepFrame(float dt) {
 void HouseAds::Press(Vec2 point) {
     if (!screen) return;
     if (CloseButton().Contains(point)) {
-        if (!CanClose()) return;
-        EndScreen(screen->elapsed >= screen->length ? AdShowResult::Finished : AdShowResult::Skipped, false);
+        Back();
     } else if (screen->kind == Kind::Interstitial && screenAd != 0) {
         const uint64_t id = screenAd;
         Later([this, id] {
             WithAd(id, [](MobileAdState& ad) { ad.events->OnAdLeavingApplication.Invoke(); });
         });
     }
+}
+
+void HouseAds::Back() {
+    if (!CanClose()) return;
+    EndScreen(screen->elapsed >= screen->length ? AdShowResult::Finished : AdShowResult::Skipped, false);
 }
 
 // ---------------------------------------------------------------- the picture

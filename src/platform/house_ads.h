@@ -13,7 +13,7 @@
 //
 // LIMITATIONS: one full-screen ad at a time (a video asked for while another ad shows fails; an
 // interstitial shown then closes at once). Presses on the ad other than its button are ignored, except
-// that one on an interstitial's body raises its leaving-application event.
+// that one on an interstitial's body raises its leaving-application event. Escape is the button.
 //
 // Use: make one HouseAds, install Videos() and Mobile(), and give it to the desktop backend as its
 // ScreenOverlay, which draws it and hands it presses.
@@ -75,6 +75,8 @@ class HouseAds : public FrameService, public ScreenOverlay {
     bool BlocksInput() const override { return screen.has_value(); }
     void Draw(DrawList& list) const override;
     void Press(Vec2 canvasPoint) override;
+    // Escape does what the skip / close button does, once that works; before, it does nothing.
+    void Back() override;
 
   private:
     class VideoService;

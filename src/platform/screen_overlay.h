@@ -1,6 +1,7 @@
 // Pictures over the view, above the scene and its canvas (ads). While it blocks input (a full-screen
-// ad shows) the desktop backend hands it the presses of the primary pointer and the game sees the
-// pointer released, so nothing under it (the play surface, buttons) gets input.
+// ad shows) the desktop backend hands it the presses of the primary pointer and the back key (Escape),
+// and the game sees the pointer released and no Escape, so nothing under it (the play surface,
+// buttons, the screen an Escape would close) gets input.
 #pragma once
 
 #include "platform/math.h"
@@ -18,6 +19,8 @@ class ScreenOverlay {
     virtual void Draw(DrawList& list) const = 0;
     // A press of the primary pointer at a canvas point, while it blocks input.
     virtual void Press(Vec2 canvasPoint) = 0;
+    // The back key (Escape), while it blocks input.
+    virtual void Back() = 0;
 };
 
 }  // namespace platform

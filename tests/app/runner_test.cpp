@@ -66,16 +66,20 @@ TEST(PointerScriptTest, KeysTextSecondaryButtonAndWheelReachTheInput) {
     EXPECT_TRUE(platform::Input::TypedThisFrame().empty());
 }
 
-TEST(PointerScriptTest, WhileAnOverlayBlocksInputItTakesThePressesAndTheGameSeesThePointerLetGo) {
+TEST(PointerScriptTest, WhileAnOverlayBlocksInputItTakesThePressesAndEscapeAndTheGameSeesThePointerLetGo) {
     struct Overlay : platform::ScreenOverlay {
         bool blocks = false;
         std::vector<platform::Vec2> presses;
+        int backs = 0;
         bool BlocksInput() const override { return blocks; }
         void Draw(platform::DrawList&) const override {}
         void Press(platform::Vec2 at) override { presses.push_back(at); }
+        void Back() override { ++backs; }
     } overlay;
     std::string error;
-    auto steps = ParsePointerScript("0 0.5 0.1\n0.8 up\n1 0.25 0.75\n1.5 0.3 0.75\n2 up\n3 0.5 0.5\n", error);
+    auto steps = ParsePointerScript(
+        "0 0.5 0.1\n0.8 up\n1 0.25 0.75\n1.5 0.3 0.75\n2 up\n2.5 key escape\n3 0.5 0.5\n3 key escape\n",
+        error);
     ASSERT_TRUE(steps) << error;
     platform::Screen::SetSize(1080, 1920);
     scripted::PointerPlayer player(*steps);
@@ -90,10 +94,17 @@ TEST(PointerScriptTest, WhileAnOverlayBlocksInputItTakesThePressesAndTheGameSees
     ASSERT_EQ(overlay.presses.size(), 1u);
     EXPECT_EQ(overlay.presses[0], (platform::Vec2{270, 1440}));  // canvas units
     EXPECT_FALSE(platform::Input::PrimaryHeld());
-    overlay.blocks = false;  // the ad is over: the game has the pointer again
+    player.Advance(2.5);  // Escape goes to the ad, not to the screen under it
+    EXPECT_EQ(overlay.backs, 1);
+    EXPECT_FALSE(platform::Input::KeyPressedThisFrame(platform::Key::Escape));
+    platform::Input::EndFrame();
+    overlay.blocks = false;  // the ad is over: the game has the pointer and the keys again
     player.Advance(3);
     EXPECT_TRUE(platform::Input::PrimaryHeld());
     EXPECT_EQ(platform::Input::PrimaryPosition(), (platform::Vec2{540, 960}));
+    EXPECT_TRUE(platform::Input::KeyPressedThisFrame(platform::Key::Escape));
+    EXPECT_EQ(overlay.backs, 1);
+    platform::Input::EndFrame();
     platform::Input::SetPrimary(false, {});
 }
 

@@ -51,16 +51,19 @@ TEST(HouseAdsTest, VideosLoadOverTimeAndEndFinishedSkippedOrFailed) {
         double pressAt;  // seconds into the ad the button is pressed; past the end: never
         std::optional<AdShowResult> result;
         double endsAt;
+        bool escape = false;  // Escape instead of the button
     } cases[] = {
         {"video", 3, AdShowResult::Finished, 10},  // too early to skip: the press does nothing
         {"video", 5, AdShowResult::Skipped, 5},
+        {"video", 3, AdShowResult::Finished, 10, true},  // nor Escape
+        {"video", 5, AdShowResult::Skipped, 5, true},
         {"video", 99, AdShowResult::Finished, 10},
         {"rewardedVideo", 0, AdShowResult::Skipped, 0},  // closed at once: no reward
         {"rewardedVideo", 14.5, AdShowResult::Skipped, 14.5},
         {"rewardedVideo", 99, AdShowResult::Finished, 15},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.placement << " " << c.pressAt);
+        SCOPED_TRACE(testing::Message() << c.placement << " " << c.pressAt << (c.escape ? " escape" : ""));
         HouseAds ads(Quick());
         VideoAdsService& videos = ads.Videos();
         EXPECT_FALSE(videos.IsReady(c.placement));
@@ -83,7 +86,10 @@ TEST(HouseAdsTest, VideosLoadOverTimeAndEndFinishedSkippedOrFailed) {
         bool pressed = false;
         for (; t < 20 && results.empty(); t += 0.1) {
             if (!pressed && t >= c.pressAt - 1e-9) {
-                ads.Press(kButton);
+                if (c.escape)
+                    ads.Back();
+                else
+                    ads.Press(kButton);
                 pressed = true;
             }
             ads.StepFrame(0.1f);

@@ -14,6 +14,7 @@
 #include "platform/random.h"
 #include "platform/renderer.h"
 #include "platform/scene.h"
+#include "platform/screen_overlay.h"
 #include "platform/screen_ripple.h"
 #include "platform/sdl/ripple_mesh.h"
 #include "platform/sdl/scene_drawer.h"
@@ -476,4 +477,29 @@ TEST_F(SdlBackendTest, EscapeWithNothingOpenEndsTheRunAtThatFrame) {
     EXPECT_EQ(app->Run(scene, run), 0);
     EXPECT_EQ(app->Stats().frames, 1);
     EXPECT_TRUE(scene.LeaveRequested());
+}
+
+TEST_F(SdlBackendTest, EscapeUnderAFullScreenAdGoesToTheAdNotToTheScene) {
+    ASSERT_TRUE(app->Ready()) << app->Error();
+    struct Ad : ScreenOverlay {
+        bool blocks = true;
+        int backs = 0;
+        bool BlocksInput() const override { return blocks; }
+        void Draw(DrawList&) const override {}
+        void Press(Vec2) override {}
+        void Back() override { ++backs; }
+    } ad;
+    app->SetOverlay(&ad);
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    for (bool blocks : {true, false}) {
+        ad.blocks = blocks;
+        SDL_PushEvent(&e);
+        EXPECT_TRUE(app->HandleEvents());
+        EXPECT_EQ(ad.backs, 1) << blocks;
+        EXPECT_EQ(Input::KeyPressedThisFrame(Key::Escape), !blocks);
+        Input::EndFrame();
+    }
+    app->SetOverlay(nullptr);
 }

@@ -187,8 +187,13 @@ void App::HandleKey(const SDL_KeyboardEvent& key) {
             Input::ReleaseKey(Key::Escape);
             return;
         }
-        // The scene hands it on (back_key.h): a panel closes, or, with none shown, the run ends.
-        if (key.repeat == 0) Input::PressKey(Key::Escape);
+        if (key.repeat != 0) return;
+        // A full-screen ad takes it as its close button; otherwise the scene hands it on
+        // (back_key.h): a panel closes, or, with none shown, the run ends.
+        if (overlay && overlay->BlocksInput())
+            overlay->Back();
+        else
+            Input::PressKey(Key::Escape);
         return;
     }
     Key which;

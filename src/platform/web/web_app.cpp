@@ -153,6 +153,8 @@ void App::HandleKey(const SDL_KeyboardEvent& key) {
         return;
     if (key.type == SDL_KEYUP)
         Input::ReleaseKey(which);
+    else if (which == Key::Escape && overlay && overlay->BlocksInput())
+        overlay->Back();  // a full-screen ad takes it as its close button
     else if (which != Key::Escape || key.repeat == 0)
         Input::PressKey(which);  // a held Backspace repeats, one character each time
 }
