@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/back_key.h"
 #include "platform/ui_widgets.h"
 #include "progression/end_game_controller.h"
 #include "progression/upgrade_ui_controller.h"
@@ -151,6 +152,10 @@ EndScreen BuildEndScreen(Scene& scene, GameManager& gameManager, ScoreController
     controller.rateUs = &rateUs;
     screen.controller = &controller;
     screen.replay->onClick.Subscribe(controller, [&controller] { controller.Replay(); });
+    // Escape leaves the screen the way its own button does: on to the idle field and the menu, where a
+    // second Escape quits. (The rate prompt over it, shown later, takes an Escape first.)
+    auto& back = panel.AddComponent<platform::BackTarget>();
+    back.onBack.Subscribe(controller, [&controller] { controller.Replay(); });
 
     UpgradeUIController& upgrades = card.AddComponent<UpgradeUIController>();
     upgrades.fireRateUpgradeText = fire.price;

@@ -1,6 +1,7 @@
 // The end-of-game screen as the scene authors it: a dim over the still-scrolling field, the points
 // the game added, the double-points offer, the upgrades card and the replay button, with the
-// screen's intro and "Outro" animations. It stays hidden until the game manager shows it.
+// screen's intro and "Outro" animations. It stays hidden until the game manager shows it. Escape on
+// it does what the replay button does.
 #pragma once
 
 #include "platform/scene.h"

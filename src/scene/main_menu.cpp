@@ -193,5 +193,6 @@ RateThisApp& BuildRatePanel(Scene& scene, GameObject& panel, int order) {
     GameObject& laterLabel = Element(scene, "Label", later, {}, {360, 110}, {0.5f, 0.5f});
     platform::AddLabel(laterLabel, "LATER", 46, order + 2).color = kCaptionColor;
     later.AddComponent<platform::Button>().onClick.Subscribe(rate, [&panel] { panel.SetActive(false); });
+    panel.AddComponent<platform::BackTarget>();  // Escape closes the prompt, as LATER does
     return rate;
 }

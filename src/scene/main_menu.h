@@ -49,6 +49,7 @@ Screenshot& BuildScreenshot(platform::Scene& scene);
 
 // Fills panel (an empty, canvas-sized element, hidden until its screen shows it) with the rate-the-game
 // prompt: a dim, a card with the title, a line on what rating gives, the rate button and a button that
-// only closes the prompt. The RateThisApp goes on the panel; the store id comes from the settings.
+// only closes the prompt (as Escape does). The RateThisApp goes on the panel; the store id comes from
+// the settings.
 // order is the drawing order of the panel's lowest piece.
 RateThisApp& BuildRatePanel(platform::Scene& scene, platform::GameObject& panel, int order);

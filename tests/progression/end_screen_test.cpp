@@ -107,6 +107,36 @@ TEST_F(EndScreenTest, TheRatePromptsLaterLeavesTheScreenAsItWas) {
     EXPECT_EQ(Stored().SpeedUpgradeLevel, 2);
 }
 
+TEST_F(EndScreenTest, EscapeClosesTheRatePromptThenPlaysAgainAndQuitsOnlyFromTheMenu) {
+    auto escape = [this] {
+        Input::PressKey(Key::Escape);
+        Input::ReleaseKey(Key::Escape);
+        Step();
+    };
+    Stored().gamesPlayed = 4;
+    EndGame(10);
+    ASSERT_TRUE(Screen().rateUs->ActiveSelf());
+    escape();  // the prompt over the screen goes, as with LATER
+    EXPECT_FALSE(Screen().rateUs->ActiveSelf());
+    EXPECT_FALSE(Stored().rateItNever);
+    EXPECT_TRUE(Screen().controller->Shown());
+    EXPECT_FALSE(Screen().controller->Replaying());
+
+    const int loads = scene.LoadCount();
+    escape();  // the screen: as PLAY AGAIN
+    EXPECT_TRUE(Screen().controller->Replaying());
+    escape();  // during the outro: nothing more
+    EXPECT_FALSE(scene.LeaveRequested());
+    Step(40);
+    EXPECT_EQ(scene.LoadCount(), loads + 1);
+    EXPECT_FALSE(gm->GameStarted());
+    ASSERT_NE(game.menu.root, nullptr);
+    EXPECT_TRUE(game.menu.root->ActiveSelf());
+    EXPECT_FALSE(scene.LeaveRequested());
+    escape();  // the menu with nothing open: the player leaves
+    EXPECT_TRUE(scene.LeaveRequested());
+}
+
 TEST_F(EndScreenTest, TheAddedPointsInTheShortForm) {
     for (auto [points, text] : std::vector<std::pair<double, std::string>>{
              {0, "+0"}, {250, "+250"}, {1234.5, "+1.23K"}, {2.5e9, "+2.50B"}}) {
