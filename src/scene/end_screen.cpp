@@ -88,6 +88,36 @@ UpgradeRow BuildUpgradeRow(Scene& scene, GameObject& card, const char* name, con
     return row;
 }
 
+// The result card's height with the double-points offer (and room for the line under it) and without;
+// the card keeps its centre, so without the offer the result sits in the middle of the same band.
+constexpr float kResultCentre = 740, kResultHeight = 490, kResultHeightWithoutOffer = 290;
+
+// Fits the result card to what it holds: shorter, with no empty band, whenever the offer is hidden
+// (ads off, a game of no points, or once a video has played). Its pieces hang from its top edge.
+class ResultCardLayout : public platform::Component {
+  public:
+    platform::RectTransform* card = nullptr;
+    platform::UIImage* image = nullptr;
+    const GameObject* offer = nullptr;
+    platform::Sprite withOffer, withoutOffer;
+
+  protected:
+    void OnEnable() override { Apply(); }
+    void Update() override { Apply(); }
+
+  private:
+    void Apply() {
+        const bool shown = offer->ActiveSelf();
+        if (laidOut && shown == withOfferNow) return;
+        laidOut = true;
+        withOfferNow = shown;
+        card->size.y = shown ? kResultHeight : kResultHeightWithoutOffer;
+        image->sprite = shown ? withOffer : withoutOffer;
+    }
+
+    bool laidOut = false, withOfferNow = false;
+};
+
 }  // namespace
 
 EndScreen BuildEndScreen(Scene& scene, GameManager& gameManager, ScoreController& score, UIText& scoreLabel) {
@@ -100,19 +130,26 @@ EndScreen BuildEndScreen(Scene& scene, GameManager& gameManager, ScoreController
 
     // The top of the screen stays the HUD's: the score, the new-best marker and the save notice.
     // Below it, a card behind the game's result and the offer keeps them clear of the field's numbers.
-    GameObject& header = Element(scene, "Result", panel, 0, 740, {960, 490});
-    AddImage(header, kWhite, kEndScreenOrder, art::Card(960, 490, 44));
-    Label(scene, "Title", panel, 0, 556, {1000, 110}, "GAME OVER", 96, kWhite);
-    UIText& added = Label(scene, "AddedPoints", panel, 0, 660, {1000, 120}, "+0", 104, kGold);
-    Label(scene, "AddedCaption", panel, 0, 738, {1000, 46}, "POINTS BANKED", 36, kCaption);
+    // Its pieces are placed from its top edge.
+    GameObject& header = Element(scene, "Result", panel, 0, kResultCentre, {960, kResultHeight});
+    platform::UIImage& headerImage = AddImage(header, kWhite, kEndScreenOrder);
+    Label(scene, "Title", header, 0, 61, {1000, 110}, "GAME OVER", 96, kWhite);
+    UIText& added = Label(scene, "AddedPoints", header, 0, 165, {1000, 120}, "+0", 104, kGold);
+    Label(scene, "AddedCaption", header, 0, 243, {1000, 46}, "POINTS BANKED", 36, kCaption);
 
     UIText* offerLabel = nullptr;
-    screen.doublePoints = &TileButton(scene, "DoublePoints", panel, 0, 848, {740, 140}, kOfferViolet,
+    screen.doublePoints = &TileButton(scene, "DoublePoints", header, 0, 353, {740, 140}, kOfferViolet,
                                       "x2 POINTS\n<size=10>WATCH A VIDEO</size>", 58, offerLabel);
     GameObject& offer = screen.doublePoints->gameObject();
-    UIText& notice = Label(scene, "RewardAdUnavailable", panel, 0, 950, {940, 46},
+    UIText& notice = Label(scene, "RewardAdUnavailable", header, 0, 455, {940, 46},
                            "No video to watch right now. Try again soon.", 32, kNotice);
     notice.gameObject().SetActive(false);
+    auto& headerLayout = header.AddComponent<ResultCardLayout>();
+    headerLayout.card = header.GetComponent<platform::RectTransform>();
+    headerLayout.image = &headerImage;
+    headerLayout.offer = &offer;
+    headerLayout.withOffer = art::Card(960, static_cast<int>(kResultHeight), 44);
+    headerLayout.withoutOffer = art::Card(960, static_cast<int>(kResultHeightWithoutOffer), 44);
 
     // The upgrades card.
     constexpr float cardTop = 1000, cardHeight = 610;

@@ -1,5 +1,6 @@
 // The end-of-game screen and its upgrades panel in the played game's scene, driven by presses on
 // its buttons, with both ad services and the clock scripted.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -135,6 +136,43 @@ TEST_F(EndScreenTest, EscapeClosesTheRatePromptThenPlaysAgainAndQuitsOnlyFromThe
     EXPECT_FALSE(scene.LeaveRequested());
     escape();  // the menu with nothing open: the player leaves
     EXPECT_TRUE(scene.LeaveRequested());
+}
+
+// The result card ends a little under the last thing it shows: with the offer (and room for the line
+// under it), or, without it (a game of no points, or once its video has played), under the caption.
+TEST_F(EndScreenTest, TheResultCardHasNoEmptyBandWithoutTheOffer) {
+    // The card of this scene (a new game builds a new one).
+    auto resultCard = [this]() -> const RectTransform& {
+        return *Upgrades().doublePointsButton->transform.Parent()->gameObject().GetComponent<RectTransform>();
+    };
+    // Canvas units between the card's bottom edge and the lowest of its pieces shown.
+    auto bandUnder = [&resultCard] {
+        const RectTransform& card = resultCard();
+        float lowest = card.CanvasRect().max.y;
+        for (const Transform* piece : card.transform().Children())
+            if (piece->gameObject().ActiveSelf())
+                lowest =
+                    std::min(lowest, piece->gameObject().GetComponent<RectTransform>()->CanvasRect().min.y);
+        return lowest - card.CanvasRect().min.y;
+    };
+    videoAds.ready = {"rewardedVideo"};
+    EndGame(500);
+    ASSERT_TRUE(OfferShown());
+    EXPECT_GE(bandUnder(), 40);  // the room for the notice under the offer
+    EXPECT_LE(bandUnder(), 90);
+    const float centre = resultCard().CanvasRect().Center().y;
+    Tap(Screen().doublePoints);
+    ASSERT_FALSE(OfferShown());
+    EXPECT_GE(bandUnder(), 0);
+    EXPECT_LE(bandUnder(), 40);
+    EXPECT_FLOAT_EQ(resultCard().CanvasRect().Center().y, centre);
+    videoAds.Finish(AdShowResult::Finished);
+    NextGame();
+
+    EndGame(0);  // nothing to double: no offer
+    EXPECT_FALSE(OfferShown());
+    EXPECT_GE(bandUnder(), 0);
+    EXPECT_LE(bandUnder(), 40);
 }
 
 TEST_F(EndScreenTest, TheAddedPointsInTheShortForm) {
