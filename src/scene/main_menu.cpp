@@ -178,9 +178,10 @@ RateThisApp& BuildRatePanel(Scene& scene, GameObject& panel, int order) {
     GameObject& card = Element(scene, "Card", panel, {0, 60}, {900, 720}, {0.5f, 0.5f});
     platform::AddImage(card, kRimColor, order, art::MenuTile(900, 720));
     rate.title = &Label(scene, "Title", card, {0, 590}, "", 80, kTitleColor, order + 1);
-    Label(scene, "Text", card, {0, 470}, "Enjoying the game? Tell others in the store.", 38, {1, 1, 1, 1},
+    // Two short lines: the card is 900 units wide, and the question and the ask together are wider.
+    Label(scene, "Text", card, {0, 478}, "Enjoying the game?\nTell others in the store.", 38, {1, 1, 1, 1},
           order + 1);
-    Label(scene, "Reward", card, {0, 400}, "Rating unlocks the third ship.", 38, kSelectionColor, order + 1);
+    Label(scene, "Reward", card, {0, 388}, "Rating unlocks the third ship.", 38, kSelectionColor, order + 1);
 
     GameObject& rateButton = Element(scene, "Rate", card, {0, 250}, {520, 140});
     platform::AddImage(rateButton, {1.0f, 0.8f, 0.3f, 1}, order + 1, art::MenuTile(520, 140));

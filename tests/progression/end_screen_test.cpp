@@ -138,6 +138,43 @@ TEST_F(EndScreenTest, EscapeClosesTheRatePromptThenPlaysAgainAndQuitsOnlyFromThe
     EXPECT_TRUE(scene.LeaveRequested());
 }
 
+// Every line shown (on the screen and on the rate prompt over it, the notice under the offer too) lies
+// across inside the card or tile it is drawn on, clear of its rounded rim. The canvas keeps its size in every
+// window (the view is letterboxed to 9:16), so this holds at every size the game is played at.
+TEST_F(EndScreenTest, EveryLineFitsTheCardOrTileItIsDrawnOn) {
+    Stored().gamesPlayed = 4;
+    Stored().UpgradePoints = 123456;
+    EndGame(10);
+    ASSERT_TRUE(Screen().rateUs->ActiveSelf());
+    Upgrades().rewardAdUnavailable->SetActive(true);
+    constexpr float kRim = 16;
+    int checked = 0;
+    std::vector<const Transform*> open{&Screen().panel->transform};
+    while (!open.empty()) {
+        const Transform* at = open.back();
+        open.pop_back();
+        for (const Transform* child : at->Children())
+            if (child->gameObject().ActiveSelf()) open.push_back(child);
+        const auto* label = at->gameObject().GetComponent<UIText>();
+        if (!label || label->text.empty()) continue;
+        const Transform* back = at->Parent();
+        while (back && !back->gameObject().GetComponent<UIImage>()) back = back->Parent();
+        ASSERT_NE(back, nullptr) << label->text;
+        const Rect within = back->gameObject().GetComponent<RectTransform>()->CanvasRect();
+        const auto& rect = *at->gameObject().GetComponent<RectTransform>();
+        const Rect box = rect.CanvasRect();
+        const float width = label->PreferredSize().x * rect.CanvasScale().x;
+        float left = box.Center().x - width / 2;
+        if (label->alignment == TextAlignment::Left) left = box.min.x;
+        if (label->alignment == TextAlignment::Right) left = box.max.x - width;
+        SCOPED_TRACE(label->text + " on " + back->gameObject().name);
+        EXPECT_GE(left, within.min.x + kRim);
+        EXPECT_LE(left + width, within.max.x - kRim);
+        ++checked;
+    }
+    EXPECT_GT(checked, 15);
+}
+
 // The result card ends a little under the last thing it shows: with the offer (and room for the line
 // under it), or, without it (a game of no points, or once its video has played), under the caption.
 TEST_F(EndScreenTest, TheResultCardHasNoEmptyBandWithoutTheOffer) {
