@@ -66,9 +66,11 @@ static int Run(int argc, char** argv) {
     int ship = -1;
     std::vector<uint16_t> levels;
     auto* gamesOption =
-        app.add_option("--games", series.games,
-                       "Let the bot play this many games in a row (it buys upgrades and replays); with it, "
-                       "--seconds caps each game (default 900)")
+        app.add_option(
+               "--games", series.games,
+               "Let the bot play this many games in a row (after each it presses the upgrades card's buttons "
+               "and PLAY AGAIN, as a player does); with it, "
+               "--seconds caps each game (default 900)")
             ->check(cli_support::WholeNumberIn(1, 100000, "a number of games"))
             ->type_name("N");
     app.add_flag("--fresh", series.fresh, "Start every game of --games from a new save record");
