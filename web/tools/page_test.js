@@ -199,6 +199,54 @@ async function main() {
       await expectPointer(w * 0.5, h * 0.5, `at ${w}x${h} a touch in the middle is the view's middle`);
       await finger.up();
     }
+
+    // The page's text entry, as a phone's keyboard fills it: wanted, it has the focus; letters, a
+    // deletion, Enter and Escape come out in order for the game, and put away it lets go of the focus.
+    const entry = await page.evaluate(async () => {
+      const field = document.getElementById('text-entry'), entry = Module.blockfallTextEntry;
+      Module.pauseMainLoop();  // the game would take what is typed
+      entry.want(true);
+      const focused = document.activeElement === field;
+      const type = (value) => { field.value = value; field.dispatchEvent(new InputEvent('input', { data: value })); };
+      type(' A');
+      type(' B');
+      type('');  // the keyboard's delete takes the one space the field keeps
+      field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', cancelable: true }));
+      field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', cancelable: true }));
+      const typed = entry.typed, kept = field.value;
+      entry.want(false);
+      const released = document.activeElement !== field && entry.typed === '';
+      Module.resumeMainLoop();
+      return { focused, typed, kept, released };
+    });
+    check(entry.focused && entry.typed === 'AB\b\r\x1b' && entry.kept === ' ' && entry.released,
+      `the text entry takes the focus and hands over what is typed (${JSON.stringify(entry)})`);
+
+    if (serverExe) {
+      // The game's own request for the hall of fame, through the browser's fetch, at the page's origin.
+      await page.reload();
+      await b.waitFirstFrame(page);
+      await page.waitForTimeout(500);
+      const p = await b.probe(page), dpr = b.PHONE.deviceScaleFactor;
+      const inView = (fx, fy) => [(p.view[0] + fx * p.view[2]) / dpr, (p.view[1] + fy * p.view[3]) / dpr];
+      const asked = page.waitForResponse((r) => new URL(r.url()).pathname === '/score.php', { timeout: 10000 });
+      const beforeRanking = await shot(page);
+      const ranking = inView(0.741, 0.388);  // the menu's RANKING button
+      await finger.down(ranking[0], ranking[1]);
+      await page.waitForTimeout(100);
+      await finger.up();
+      const answer = await asked.catch(() => null);
+      const request = answer && answer.request();
+      const sameOrigin = answer && new URL(answer.url()).origin === new URL(server.url).origin;
+      const body = answer ? await answer.text() : '';
+      check(answer && request.method() === 'GET' && sameOrigin && answer.status() === 200 &&
+        'authorization' in request.headers() && /^\{"scores":\[/.test(body),
+        `the hall of fame is fetched from the page's own /score.php (${answer ? `${request.method()} ` +
+        `${answer.url()}: ${answer.status()}, ${body.length} bytes` : 'no request'})`);
+      await page.waitForTimeout(1000);
+      const panel = b.changedShare(beforeRanking, await shot(page), { x0: 0, y0: 0.1, x1: 1, y1: 0.9 });
+      check(panel > 0.1, `the hall-of-fame panel opened over the menu (${(panel * 100).toFixed(1)}% changed)`);
+    }
   } finally {
     const errors = log.filter((line) => /page error|\[error\]/i.test(line));
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
