@@ -85,10 +85,13 @@ function serveFolder(folder, gzip = false, port = 0) {
 // Runs the score server (its executable) on a free loopback port with a fresh SQLite store, serving
 // webDir beside /score.php; resolves to { url, close }.
 // With secret, the server takes it as its authorization value (BLOCKFALL_SCORE_AUTH) for this run.
-async function startScoreServer(exe, webDir, secret) {
+// With storeFolder, the store is the one in that folder (kept after close), so a later server finds
+// what an earlier one stored.
+async function startScoreServer(exe, webDir, secret, storeFolder) {
   const { spawn } = require('child_process');
   const os = require('os');
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'blockfall-web-'));
+  const folder = storeFolder || fs.mkdtempSync(path.join(os.tmpdir(), 'blockfall-web-'));
+  fs.rmSync(path.join(folder, 'port'), { force: true });
   const portFile = path.join(folder, 'port');
   const child = spawn(exe, ['--port', '0', '--web-root', webDir, '--store', `sqlite:${path.join(folder, 'scores.db')}`,
     '--access-log', 'off', '--port-file', portFile], { stdio: ['ignore', 'inherit', 'inherit'],
@@ -105,7 +108,10 @@ async function startScoreServer(exe, webDir, secret) {
   return {
     url: `http://127.0.0.1:${port}/`,
     close: () => new Promise((done) => {
-      const finish = () => { fs.rmSync(folder, { recursive: true, force: true }); done(); };
+      const finish = () => {
+        if (!storeFolder) fs.rmSync(folder, { recursive: true, force: true });
+        done();
+      };
       if (exited !== null) return finish();
       child.once('exit', finish);
       child.kill('SIGTERM');

@@ -1,11 +1,16 @@
 // Screenshots of the browser game at a phone's size (390x844 CSS pixels at 3x), for the docs:
 //   node screenshots.js WEB_DIR OUT_DIR SCORE_SERVER_EXE
-// Serves WEB_DIR with the score server (a fresh store, a few sample entries posted under a secret
-// made for the run) and saves web-1-menu.png (the first screen), web-2-play.png (a game under way,
-// steered by a touch) and web-3-hall-of-fame.png (the server's hall-of-fame page).
+// Serves WEB_DIR with the score server on a fresh store holding a few sample entries (posted under a
+// secret made for the run; the server is then started again on that store with the game's own value,
+// so that the page's requests pass) and saves web-1-menu.png (the first screen), web-2-play.png (a
+// game under way, steered by a touch), web-3-end.png (the screen after the ship is lost: the game is
+// played on with the finger held still until it is), web-4-hall-of-fame.png (the menu's RANKING
+// panel with the list from the server) and web-5-hall-of-fame-page.png (the server's own page).
 'use strict';
 
 const crypto = require('crypto');
+const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const b = require('./browser');
 
@@ -23,36 +28,64 @@ async function main() {
     process.exit(2);
   }
   const secret = crypto.randomBytes(32).toString('base64');
-  const server = await b.startScoreServer(exe, webDir, secret);
-  const browser = await b.launch();
+  const store = fs.mkdtempSync(path.join(os.tmpdir(), 'blockfall-shots-'));
+  const samples = await b.startScoreServer(exe, webDir, secret, store);
   try {
     for (let i = 0; i < SAMPLE.length; i++) {
       const [name, value] = SAMPLE[i];
       const data = JSON.stringify({ id: guid(i + 1), name, value });
-      const reply = await fetch(`${server.url}score.php`, { method: 'POST', headers: { Authorization: secret,
+      const reply = await fetch(`${samples.url}score.php`, { method: 'POST', headers: { Authorization: secret,
         'Content-Type': 'application/x-www-form-urlencoded' }, body: `data=${encodeURIComponent(data)}` });
       if (reply.status !== 200) throw new Error(`the sample entry ${name} was refused: ${reply.status}`);
     }
-    const { page } = await b.phonePage(browser);
+  } finally {
+    await samples.close();
+  }
+  const server = await b.startScoreServer(exe, webDir, undefined, store);
+  const browser = await b.launch();
+  try {
+    const { page, log } = await b.phonePage(browser);
+    const { width, height } = b.PHONE;
+    const finger = new b.Finger(page);
+    // A point of the view, as fractions of it from its top left, in CSS pixels.
+    const inView = async (fx, fy) => {
+      const p = await b.probe(page), dpr = b.PHONE.deviceScaleFactor;
+      return [(p.view[0] + fx * p.view[2]) / dpr, (p.view[1] + fy * p.view[3]) / dpr];
+    };
     await page.goto(server.url);
     await b.waitFirstFrame(page);
     await page.waitForTimeout(1500);
     await page.screenshot({ path: path.join(out, 'web-1-menu.png') });
-    const { width, height } = b.PHONE;
-    const finger = new b.Finger(page);
     await finger.down(width * 0.5, height * 0.8);
-    for (let i = 0; i < 22; i++) {  // a little to and fro: the shot comes before any block can reach it
+    for (let i = 0; i < 5; i++) {  // a little to and fro: the shot comes before the rows already down can reach it
       await finger.move(width * (0.5 + 0.08 * Math.sin(i / 4)), height * 0.8);
       await page.waitForTimeout(100);
     }
     await page.screenshot({ path: path.join(out, 'web-2-play.png') });
+    // Held still, the ship is lost in the end (a few minutes at most, at the frame rate of a
+    // software-drawn browser).
+    const lost = () => log.some((line) => /Game over/.test(line));
+    for (let waited = 0; !lost() && waited < 300000; waited += 500) await page.waitForTimeout(500);
+    if (!lost()) throw new Error('the game did not end within 5 minutes');
     await finger.up();
+    await page.waitForTimeout(2500);
+    await page.screenshot({ path: path.join(out, 'web-3-end.png') });
+    await page.reload();
+    await b.waitFirstFrame(page);
+    await page.waitForTimeout(1000);
+    const ranking = await inView(0.741, 0.388);  // the menu's RANKING button
+    await finger.down(ranking[0], ranking[1]);
+    await page.waitForTimeout(100);
+    await finger.up();
+    await page.waitForTimeout(2000);
+    await page.screenshot({ path: path.join(out, 'web-4-hall-of-fame.png') });
     await page.goto(`${server.url}hall-of-fame`);
     await page.waitForTimeout(1000);
-    await page.screenshot({ path: path.join(out, 'web-3-hall-of-fame.png') });
+    await page.screenshot({ path: path.join(out, 'web-5-hall-of-fame-page.png') });
   } finally {
     await browser.close();
     await server.close();
+    fs.rmSync(store, { recursive: true, force: true });
   }
 }
 
