@@ -95,19 +95,21 @@ async function main() {
       await finger.move(width * (0.5 - 0.03 * i), height * 0.75);
       await page.waitForTimeout(50);
     }
+    // Soon after the start: the rows already down when the game began may reach the ship within a few
+    // seconds, and the end of the game puts an ad over the view.
     const framesBefore = await b.frameCount(page);
-    await page.waitForTimeout(2500);
+    await page.waitForTimeout(300);
     const playA = await shot(page);
-    await page.waitForTimeout(1000);
+    await page.waitForTimeout(700);
     const playB = await shot(page);
     const framesAfter = await b.frameCount(page);
-    check(framesAfter - framesBefore > 10, `frames keep coming while playing (${framesAfter - framesBefore} in ~3.5 s)`);
+    check(framesAfter - framesBefore > 5, `frames keep coming while playing (${framesAfter - framesBefore} in ~1 s)`);
 
     const field = { x0: 0, y0: 0.2, x1: 1, y1: 0.75 };
     const moving = b.changedShare(playA, playB, field);
-    check(moving > 0.02, `the field moves between two shots a second apart (${(moving * 100).toFixed(1)}% of it changed)`);
+    check(moving > 0.02, `the field moves between two shots 0.7 s apart (${(moving * 100).toFixed(1)}% of it changed)`);
     const started = b.changedShare(menu, playA, field);
-    check(started > 0.05, `blocks came down after the touch (${(started * 100).toFixed(1)}% of the field changed)`);
+    check(started > 0.05, `the touch started a game: the menu gave way to the field (${(started * 100).toFixed(1)}% of it changed)`);
     // The ship sits in the bottom band: it left the middle for the left side.
     const left = { x0: 0, y0: 0.72, x1: 0.45, y1: 0.88 }, middle = { x0: 0.45, y0: 0.72, x1: 0.55, y1: 0.88 };
     check(b.changedShare(menu, playA, left) > 0.01 && b.changedShare(menu, playA, middle) > 0.05,
@@ -178,7 +180,10 @@ async function main() {
     check(sound === 'running', `sound runs after the first touch (${sound})`);
 
     // Turned on its side and back: the canvas follows at the pixel ratio, the view stays 9:16 in the
-    // middle with bars at the sides, and a touch lands where it is in the view.
+    // middle with bars at the sides, and a touch lands where it is in the view. On the menu again: a
+    // game left to itself ends, and what comes after it (an ad over the view) would take the touches.
+    await page.reload();
+    await b.waitFirstFrame(page);
     for (const [w, h] of [[height, width], [width, height]]) {
       await page.setViewportSize({ width: w, height: h });
       await page.waitForTimeout(400);
