@@ -3,8 +3,8 @@
 // Serves WEB_DIR with the score server on a fresh store holding a few sample entries (posted under a
 // secret made for the run; the server is then started again on that store with the game's own value,
 // so that the page's requests pass) and saves web-1-menu.png (the first screen), web-2-play.png (a
-// game under way, steered by a touch), web-3-end.png (the screen after the ship is lost: the game is
-// played on with the finger held still until it is), web-4-hall-of-fame.png (the menu's RANKING
+// game under way, steered by a touch), web-3-end.png (the end-of-game screen once the house video after
+// the game has played: the game is played on with the finger held still until the ship is lost), web-4-hall-of-fame.png (the menu's RANKING
 // panel with the list from the server) and web-5-hall-of-fame-page.png (the server's own page).
 'use strict';
 
@@ -44,7 +44,7 @@ async function main() {
   const server = await b.startScoreServer(exe, webDir, undefined, store);
   const browser = await b.launch();
   try {
-    const { page, log } = await b.phonePage(browser);
+    const { page } = await b.phonePage(browser);
     const { width, height } = b.PHONE;
     const finger = new b.Finger(page);
     // A point of the view, as fractions of it from its top left, in CSS pixels.
@@ -63,12 +63,14 @@ async function main() {
     }
     await page.screenshot({ path: path.join(out, 'web-2-play.png') });
     // Held still, the ship is lost in the end (a few minutes at most, at the frame rate of a
-    // software-drawn browser).
-    const lost = () => log.some((line) => /Game over/.test(line));
-    for (let waited = 0; !lost() && waited < 300000; waited += 500) await page.waitForTimeout(500);
-    if (!lost()) throw new Error('the game did not end within 5 minutes');
+    // software-drawn browser); the game saves then. The house video that follows plays for 12 s.
+    const saves = () => page.evaluate(() => Module.blockfallStorage.asked);
+    const savesInPlay = await saves();
+    const start = Date.now();
+    while ((await saves()) === savesInPlay && Date.now() - start < 300000) await page.waitForTimeout(500);
+    if ((await saves()) === savesInPlay) throw new Error('the game did not end within 5 minutes');
     await finger.up();
-    await page.waitForTimeout(2500);
+    await page.waitForTimeout(30000);
     await page.screenshot({ path: path.join(out, 'web-3-end.png') });
     await page.reload();
     await b.waitFirstFrame(page);
