@@ -5,7 +5,9 @@
 // so that the page's requests pass) and saves web-1-menu.png (the first screen), web-2-play.png (a
 // game under way, steered by a touch), web-3-end.png (the end-of-game screen once the house video after
 // the game has played: the game is played on with the finger held still until the ship is lost), web-4-hall-of-fame.png (the menu's RANKING
-// panel with the list from the server) and web-5-hall-of-fame-page.png (the server's own page).
+// panel with the list from the server), web-5-hall-of-fame-page.png (the server's own page), then, once
+// a later game beats the first, web-6-new-best.png (a name typed into the page's text entry) and
+// web-7-hall-of-fame-after-a-new-best.png (the list after the name was posted).
 'use strict';
 
 const crypto = require('crypto');
@@ -81,6 +83,37 @@ async function main() {
     await finger.up();
     await page.waitForTimeout(2000);
     await page.screenshot({ path: path.join(out, 'web-4-hall-of-fame.png') });
+    // A new best, its name typed into the page's text entry as a phone's keyboard types it, and posted.
+    // The first game played never counts as a new best: games held still at different places follow
+    // until one beats the best (at most 8 minutes of them).
+    const deadline = Date.now() + 8 * 60000;
+    let newBest = false;
+    for (let game = 1; !newBest && Date.now() < deadline; game++) {
+      await page.reload();
+      await b.waitFirstFrame(page);
+      await page.waitForTimeout(1000);
+      await finger.down(width * (0.3 + 0.4 * ((game * 0.37) % 1)), height * 0.8);
+      await page.waitForTimeout(1000);
+      const before = await saves();
+      while ((await saves()) === before && Date.now() < deadline) await page.waitForTimeout(500);
+      await finger.up();
+      await page.waitForTimeout(1500);
+      newBest = (await b.probe(page)).typing;
+      console.log(`game ${game + 1}: ${newBest ? 'a new best' : 'no new best'}`);
+    }
+    if (newBest) {
+      await page.keyboard.type('PHONE', { delay: 100 });
+      await page.waitForTimeout(500);
+      await page.screenshot({ path: path.join(out, 'web-6-new-best.png') });
+      const posted = page.waitForResponse((r) => new URL(r.url()).pathname === '/score.php' &&
+        r.request().method() === 'POST', { timeout: 15000 });
+      await page.keyboard.press('Enter');
+      console.log(`the new best was posted: ${(await posted).status()}`);
+      await page.waitForTimeout(2500);
+      await page.screenshot({ path: path.join(out, 'web-7-hall-of-fame-after-a-new-best.png') });
+    } else {
+      console.log('no new best within 8 minutes: web-6 and web-7 not taken');
+    }
     await page.goto(`${server.url}hall-of-fame`);
     await page.waitForTimeout(1000);
     await page.screenshot({ path: path.join(out, 'web-5-hall-of-fame-page.png') });
