@@ -8,6 +8,31 @@
 
 namespace platform {
 
+char32_t NextCodePoint(std::string_view text, size_t& i) {
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char b = byte(i);
+    int extra = b < 0x80 ? 0 : (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : -1;
+    if (extra < 0) {
+        ++i;
+        return U'\uFFFD';
+    }
+    if (i + static_cast<size_t>(extra) >= text.size()) {
+        i = text.size();
+        return extra == 0 ? b : U'\uFFFD';
+    }
+    char32_t c = extra == 0 ? b : b & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        unsigned char next = byte(i + static_cast<size_t>(k));
+        if ((next & 0xC0) != 0x80) {
+            i += static_cast<size_t>(k);
+            return U'\uFFFD';
+        }
+        c = (c << 6) | (next & 0x3F);
+    }
+    i += static_cast<size_t>(extra) + 1;
+    return c;
+}
+
 Font& Font::Default() {
     static Font font;
     return font;

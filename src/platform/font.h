@@ -2,9 +2,13 @@
 // the headless and the SDL builds, so text widths agree everywhere.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace platform {
+
+// Decodes the UTF-8 sequence at text[i] and moves i past it; a broken sequence reads as U+FFFD.
+char32_t NextCodePoint(std::string_view text, size_t& i);
 
 class Font {
   public:

@@ -262,6 +262,39 @@ TEST_F(SdlBackendTest, TextIsDrawnFromGlyphAtlasesHoldingTheCharactersDrawn) {
     EXPECT_EQ(app->Drawer().TexturesCreated(), textures + 1);
 }
 
+TEST_F(SdlBackendTest, LettersBeyondAsciiAreDrawnAndEveryCharacterTakesItsAdvance) {
+    ASSERT_TRUE(app->Ready()) << app->Error();
+    TextMesh* label = nullptr;
+    Build([&](Scene& s) {
+        auto& text = s.CreateObject("label").AddComponent<TextMesh>();
+        text.characterSize = 1;
+        text.color = {1, 1, 0, 1};
+        label = &text;
+    });
+    auto yellowBetween = [&](float from, float to) {
+        int n = 0;
+        for (float x = from; x <= to; x += 0.005f) {
+            Rgb p = AtWorld(x, 0);
+            n += p.r > 240 && p.g > 240 && p.b < 20;
+        }
+        return n;
+    };
+    // Names from other players: Latin-1 letters have glyphs of their own, cut once each.
+    label->text = "ÖØÖØ";
+    Draw();
+    EXPECT_GT(yellowBetween(-0.5f, 0.5f), 20);
+    EXPECT_EQ(app->Drawer().GlyphsCut(), 2);
+    int advance = 0;
+    ASSERT_TRUE(Font::Default().GetCharacterAdvance(U'Ö', advance));
+    EXPECT_EQ(yellowBetween(2.0f * advance / Font::kPixelSize + 0.06f, 1.6f), 0);
+    // A character past them (the font has "Ł") is a blank as wide as the game measures it, so the
+    // letters after it stand where the layout put them: "ŁO" centred draws its O right of the middle.
+    label->text = "ŁO";
+    Draw();
+    EXPECT_EQ(yellowBetween(-0.8f, -0.15f), 0);
+    EXPECT_GT(yellowBetween(0.02f, 0.8f), 10);
+}
+
 TEST_F(SdlBackendTest, RippleDrawsThroughTheMeshWhileDropletsLast) {
     ASSERT_TRUE(app->Ready()) << app->Error();
     ScreenRipple* ripple = nullptr;

@@ -223,10 +223,10 @@ void SceneDrawer::DrawText(const DrawItem& item, const Mapping& mapping) {
     // The pen moves by the font's own advances, so the line is exactly as wide as the game measures it.
     const Font& font = Font::Default();
     float width = 0;
-    for (char ch : item.text) {
+    for (size_t i = 0; i < item.text.size();) {
         int advance = 0;
-        auto code = static_cast<unsigned char>(ch);
-        if (code <= kLastGlyph && font.GetCharacterAdvance(code, advance)) width += advance;
+        if (font.GetCharacterAdvance(NextCodePoint(item.text, i), advance))
+            width += static_cast<float>(advance);
     }
     float fontUnitsPerPixel = static_cast<float>(Font::kPixelSize) / static_cast<float>(atlas->pixelSize);
     float ux = fontUnitsPerPixel * sx, uy = fontUnitsPerPixel * sy;  // an atlas pixel in item units
@@ -241,18 +241,18 @@ void SceneDrawer::DrawText(const DrawItem& item, const Mapping& mapping) {
     textIndices.clear();
     for (int pass = 0; pass < 2; ++pass) {  // every outline under every glyph
         float pen = left;
-        for (char ch : item.text) {
-            auto code = static_cast<unsigned char>(ch);
+        for (size_t i = 0; i < item.text.size();) {
+            const char32_t code = NextCodePoint(item.text, i);
             int advance = 0;
-            if (code > kLastGlyph || !font.GetCharacterAdvance(code, advance)) continue;  // ASCII only
-            if (code >= kFirstGlyph) {
-                const Glyph& glyph = atlas->glyphs[code - kFirstGlyph];
+            if (!font.GetCharacterAdvance(code, advance)) continue;
+            if (const int index = GlyphIndex(code); index >= 0) {  // else a blank as wide as the character
+                const Glyph& glyph = atlas->glyphs[index];
                 if (glyph.present && !glyph.cut) CutIntoAtlas(*atlas, code);
                 if (glyph.present)
                     AddGlyphQuad(*atlas, pass == 0 ? glyph.outline : glyph.fill, pen, lineTop, ux, uy,
                                  item.center, c, s, tint, mapping);
             }
-            pen += advance * sx;
+            pen += static_cast<float>(advance) * sx;
         }
     }
     if (!textIndices.empty())
@@ -372,7 +372,12 @@ GlyphCut CutGlyph(TTF_Font* font, char32_t code) {
     GlyphCut cut;
     int minX, maxX, minY, maxY, spaceAdvance;
     if (TTF_GlyphMetrics32(font, ' ', &minX, &maxX, &minY, &maxY, &spaceAdvance) != 0) return cut;
-    const char text[3] = {' ', static_cast<char>(code), 0};
+    // The space, then the glyph in UTF-8 (the atlases hold nothing past U+00FF: two bytes at most).
+    char text[4] = {' ', static_cast<char>(code), 0, 0};
+    if (code >= 0x80) {
+        text[1] = static_cast<char>(0xC0 | (code >> 6));
+        text[2] = static_cast<char>(0x80 | (code & 0x3F));
+    }
     SDL_Surface* line = TTF_RenderUTF8_Blended(font, text, SDL_Color{255, 255, 255, 255});
     if (!line) return cut;
     if (line->format->BytesPerPixel != 4) {  // the blended renderer makes 32-bit pixels; be sure
@@ -436,8 +441,12 @@ bool SceneDrawer::BuildAtlas(GlyphAtlas& atlas) {
         std::max(TTF_FontHeight(atlas.outline), atlas.lineHeight + 2 * atlas.outlinePixels) + 3;
     const int atlasWidth = 16 * atlas.pixelSize + 64;
     int x = 1, y = 1;
-    for (char32_t code = kFirstGlyph; code <= kLastGlyph; ++code) {
-        Glyph& glyph = atlas.glyphs[code - kFirstGlyph];
+    for (int index = 0; index < kGlyphCount; ++index) {
+        const auto code =
+            static_cast<char32_t>(index <= static_cast<int>(kLastGlyph - kFirstGlyph)
+                                      ? kFirstGlyph + index
+                                      : kFirstLatin1 + (index - (kLastGlyph - kFirstGlyph + 1)));
+        Glyph& glyph = atlas.glyphs[index];
         int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
         if (!TTF_GlyphIsProvided32(atlas.fill, code) ||
             TTF_GlyphMetrics32(atlas.fill, code, &minX, &maxX, &minY, &maxY, &advance) != 0)
@@ -477,7 +486,7 @@ bool SceneDrawer::BuildAtlas(GlyphAtlas& atlas) {
 }
 
 void SceneDrawer::CutIntoAtlas(GlyphAtlas& atlas, char32_t code) {
-    Glyph& glyph = atlas.glyphs[code - kFirstGlyph];
+    Glyph& glyph = atlas.glyphs[GlyphIndex(code)];
     glyph.cut = true;
     ++glyphsCut;
     for (int k = 0; k < 2; ++k) {

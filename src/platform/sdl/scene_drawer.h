@@ -1,14 +1,14 @@
 // Draws a scene's renderers with an SDL renderer: world items through the main camera, then the UI
 // canvas over the letterboxed view. Images become textures kept in a cache, so a steady scene creates
 // no textures and allocates nothing per frame. Text is drawn glyph by glyph from atlases, one per font
-// size, laid out the first time a text needs its size (a cell for every printable ASCII character,
-// white, and one for its thin dark outline, a little heavier below, so it reads over any colour); a
-// glyph is rasterised into its cells the first time it is drawn, so a screen of numbers never pays for
-// the alphabet. A line is drawn from the atlas of the size nearest to its size on screen (so it stays
-// crisp when drawn large or small); changing texts cost no new texture. When the camera's ScreenRipple
-// shows droplets, the world is drawn into a texture first and shown through the ripple mesh; the canvas
-// is drawn afterwards, so the UI never ripples. Canvas items that carry a clip (the rows of a scroll
-// list) are drawn through SDL's clip rectangle.
+// size, laid out the first time a text needs its size (a cell for every printable ASCII and Latin-1
+// character, white, and one for its thin dark outline, a little heavier below, so it reads over any colour);
+// a glyph is rasterised into its cells the first time it is drawn, so a screen of numbers never pays for the
+// alphabet. A line is drawn from the atlas of the size nearest to its size on screen (so it stays crisp when
+// drawn large or small); changing texts cost no new texture. When the camera's ScreenRipple shows droplets,
+// the world is drawn into a texture first and shown through the ripple mesh; the canvas is drawn afterwards,
+// so the UI never ripples. Canvas items that carry a clip (the rows of a scroll list) are drawn through SDL's
+// clip rectangle.
 #pragma once
 
 #include <SDL.h>
@@ -33,8 +33,18 @@ class SceneDrawer {
     static constexpr long kImageIdleFrames = 600;
     // Font sizes, in pixels, at which the glyph atlases are rasterised.
     static constexpr int kTextPixelSizes[] = {32, 64, 128};
-    // The characters the atlases hold.
+    // The characters the atlases hold: printable ASCII, and the Latin-1 letters and signs (names
+    // such as "Zoë" or "Jürgen"). Others the font has are drawn as a blank of their advance.
     static constexpr char32_t kFirstGlyph = 32, kLastGlyph = 126;
+    static constexpr char32_t kFirstLatin1 = 0xA0, kLastLatin1 = 0xFF;
+    static constexpr int kGlyphCount = (kLastGlyph - kFirstGlyph + 1) + (kLastLatin1 - kFirstLatin1 + 1);
+    // The place of code in an atlas's glyphs, or -1 when the atlases do not hold it.
+    static constexpr int GlyphIndex(char32_t code) {
+        if (code >= kFirstGlyph && code <= kLastGlyph) return static_cast<int>(code - kFirstGlyph);
+        if (code >= kFirstLatin1 && code <= kLastLatin1)
+            return static_cast<int>(kLastGlyph - kFirstGlyph + 1 + code - kFirstLatin1);
+        return -1;
+    }
 
     explicit SceneDrawer(SDL_Renderer* renderer);
     ~SceneDrawer();
@@ -77,7 +87,7 @@ class SceneDrawer {
         bool present = false;                // the font has it
         bool cut = false;                    // its pictures are in the atlas
     };
-    // Every printable ASCII glyph of the font at one size, fill and outline, in one texture; its fonts
+    // Every glyph the atlases hold, of the font at one size, fill and outline, in one texture; its fonts
     // stay open while it lives, to cut the glyphs not drawn yet.
     struct GlyphAtlas {
         int pixelSize = 0;
@@ -87,7 +97,7 @@ class SceneDrawer {
         int width = 0, height = 0;
         int lineHeight = 0;  // of the font at this size, in atlas pixels
         int outlinePixels = 0, drop = 0;
-        Glyph glyphs[kLastGlyph - kFirstGlyph + 1];
+        Glyph glyphs[kGlyphCount];
         bool tried = false;
     };
     // Maps a point of the item's space to view pixels (y down).
