@@ -219,12 +219,17 @@ async function main() {
       field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', cancelable: true }));
       field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', cancelable: true }));
       const typed = entry.typed, kept = field.value;
+      // A touch while the keyboard is wanted focuses the field afresh (a phone shows its keyboard again).
+      let refocused = false;
+      field.addEventListener('focus', () => { refocused = true; }, { once: true });
+      window.dispatchEvent(new Event('touchend'));
+      refocused = refocused && document.activeElement === field;
       entry.want(false);
       const released = document.activeElement !== field && entry.typed === '';
       Module.resumeMainLoop();
-      return { focused, typed, kept, released };
+      return { focused, typed, kept, refocused, released };
     });
-    check(entry.focused && entry.typed === 'AB\b\r\x1b' && entry.kept === ' ' && entry.released,
+    check(entry.focused && entry.typed === 'AB\b\r\x1b' && entry.kept === ' ' && entry.refocused && entry.released,
       `the text entry takes the focus and hands over what is typed (${JSON.stringify(entry)})`);
 
     if (serverExe) {
