@@ -170,6 +170,26 @@ TEST_F(HallOfFameTest, ABlankNameIsNotPostedAndSkipGoesToTheEndScreen) {
     EXPECT_FALSE(hallOfFame->gameObject().ActiveSelf());
 }
 
+TEST_F(HallOfFameTest, EscapeFirstLeavesTheNameFieldThenSkips) {
+    Build();
+    NewBest(2500);
+    ASSERT_TRUE(highscore->nameField->Focused());  // the entry opens with the keyboard
+    auto escape = [this] {
+        Input::PressKey(Key::Escape);
+        Input::ReleaseKey(Key::Escape);
+        Step();
+    };
+    escape();
+    EXPECT_FALSE(highscore->nameField->Focused());
+    EXPECT_FALSE(highscore->Done());
+    escape();
+    EXPECT_TRUE(highscore->Done());
+    Step(40);
+    EXPECT_TRUE(http.sent.empty());
+    EXPECT_TRUE(game.hub.endGame->Shown());
+    EXPECT_FALSE(scene.LeaveRequested());
+}
+
 TEST_F(HallOfFameTest, TheNameIsKeptToTheFieldsLimitAndSubmittedOnce) {
     Build();
     NewBest(2500);
