@@ -81,8 +81,17 @@ int Run(int argc, char** argv) {
     CLI11_PARSE(cli, argc, argv);
     options.idleTimeout = std::chrono::milliseconds(static_cast<long>(idleSeconds * 1000));
     options.requestTimeout = std::chrono::milliseconds(static_cast<long>(requestSeconds * 1000));
+    const char* set = std::getenv("BLOCKFALL_SCORE_AUTH");
+    if (set && *set && !settings::IsScoreAuthorizationValue(set)) {
+        // Set, but not a value the game can send: the server does not stand in the built-in one, which
+        // anyone with the game's source knows, for the secret its operator meant to set.
+        platform::Log::Error(
+            "BLOCKFALL_SCORE_AUTH is set but is not 44 Base64 characters (32 bytes); the server does not "
+            "start on the built-in value instead. Make one with: head -c 32 /dev/urandom | base64");
+        return 1;
+    }
     options.secret = settings::ScoreAuthorization().Reveal();
-    if (const char* set = std::getenv("BLOCKFALL_SCORE_AUTH"); !set || !*set)
+    if (!set || !*set)
         platform::Log::Warning(
             "BLOCKFALL_SCORE_AUTH is not set: the game's built-in authorization value is used, which anyone "
             "with the game's source knows; set a value of your own before other machines can reach this "

@@ -127,6 +127,8 @@ std::array<uint8_t, 9> SaveFileKey() {
 
 std::string ScoreServerUrl() { return Lookup("BLOCKFALL_SCORE_URL"); }
 
+bool IsScoreAuthorizationValue(std::string_view text) { return IsBase64Of32Bytes(text); }
+
 Secret ScoreAuthorization() {
     std::string value = Lookup(kScoreAuth);
     if (IsBase64Of32Bytes(value)) return Secret(std::move(value));

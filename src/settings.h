@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,8 @@ std::string ScoreServerUrl();
 // characters (32 bytes encoded). Another form (which could also smuggle line breaks into a header)
 // is refused with a warning and the built-in value is used.
 Secret ScoreAuthorization();
+// True for a text of the form ScoreAuthorization takes: 44 Base64 characters of 32 bytes.
+bool IsScoreAuthorizationValue(std::string_view text);
 // BLOCKFALL_STORE_ID: the application's id in the store; the store page is
 // "market://details?id=" followed by it.
 std::string StoreId();

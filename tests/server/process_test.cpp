@@ -69,6 +69,7 @@ class ServerProcess {
         while (pid > 0 && std::chrono::steady_clock::now() < deadline) {
             std::ifstream file(portFile);
             if (file >> port) break;
+            if (::waitpid(pid, &exitStatus, WNOHANG) == pid) pid = -1;  // it ended without listening
             std::this_thread::sleep_for(10ms);
         }
     }
@@ -81,13 +82,14 @@ class ServerProcess {
     void Signal(int signal) { ::kill(pid, signal); }
     // The exit status, or -1 when it did not end within the timeout.
     int Wait(std::chrono::milliseconds timeout = 10s) {
+        if (pid <= 0) return exitStatus;
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         int status = 0;
         while (std::chrono::steady_clock::now() < deadline) {
             const pid_t done = ::waitpid(pid, &status, WNOHANG);
             if (done == pid) {
                 pid = -1;
-                return status;
+                return exitStatus = status;
             }
             std::this_thread::sleep_for(5ms);
         }
@@ -96,6 +98,7 @@ class ServerProcess {
 
     pid_t pid = -1;
     uint16_t port = 0;
+    int exitStatus = -1;  // once it has ended
 };
 
 // Writers that post new bests on their own connections until the server goes away, keeping what was
@@ -233,6 +236,24 @@ TEST(ServerProcess, WarnsWhenTheAuthorizationIsTheBuiltInOne) {
     const std::string text = ReadAll(output);
     EXPECT_NE(text.find("BLOCKFALL_SCORE_AUTH is not set"), std::string::npos) << text;
     EXPECT_EQ(text.find(builtIn), std::string::npos) << text;
+}
+
+// A setting that is there but is no value the game could send is a mistake of the operator's: the
+// server says so and does not start, rather than run on the built-in value in its place.
+TEST(ServerProcess, RefusesToStartOnAMalformedAuthorizationSetting) {
+    TempFolder folder;
+    const std::string output = folder / "output.txt";
+    for (const std::string& bad :
+         {std::string("my-own-secret"), TestSecret.substr(0, 43), TestSecret + "A", "Basic " + TestSecret}) {
+        ServerProcess server("sqlite:" + folder / "scores.db", folder / "port", output, bad);
+        EXPECT_EQ(server.port, 0) << bad;
+        const int status = server.Wait(5s);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << bad << ": " << status;
+        const std::string text = ReadAll(output);
+        EXPECT_NE(text.find("BLOCKFALL_SCORE_AUTH is set but is not 44 Base64 characters"), std::string::npos)
+            << text;
+        EXPECT_EQ(text.find(bad), std::string::npos) << text;  // not even a wrong secret is printed
+    }
 }
 
 // Three servers on one Redis, written to at the same time: each id keeps its best value whichever
