@@ -6,19 +6,26 @@
 
 namespace platform {
 
-std::shared_ptr<Image> Image::Make(int width, int height) {
+namespace {
+// An image of that size with a fresh id and no pixels yet.
+std::shared_ptr<Image> Blank(int width, int height) {
     static std::atomic<uint64_t> nextId{1};
     auto image = std::make_shared<Image>();
     image->width = width;
     image->height = height;
-    image->pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     image->id = nextId++;
+    return image;
+}
+}  // namespace
+
+std::shared_ptr<Image> Image::Make(int width, int height) {
+    auto image = Blank(width, height);
+    image->pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     return image;
 }
 
 std::shared_ptr<Image> Image::MakePainted(int width, int height, Painter painter) {
-    auto image = Make(width, height);
-    image->pixels.clear();  // made when painted
+    auto image = Blank(width, height);  // no pixel memory until painted: most pictures of hidden screens
     image->painter = std::move(painter);
     return image;
 }

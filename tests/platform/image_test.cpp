@@ -13,6 +13,7 @@ TEST(ImageTest, APaintedImageIsPaintedOnceWhenItsPixelsAreFirstAskedFor) {
     });
     EXPECT_EQ(paints, 0);
     EXPECT_FALSE(image->Painted());
+    EXPECT_EQ(image->pixels.capacity(), 0u) << "a picture not drawn yet holds memory for its pixels";
     EXPECT_EQ(image->Pixels().size(), 6u);
     EXPECT_EQ(image->Pixels()[0], 0xFF0000FFu);
     EXPECT_EQ(paints, 1);
