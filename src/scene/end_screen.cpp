@@ -90,7 +90,7 @@ UpgradeRow BuildUpgradeRow(Scene& scene, GameObject& card, const char* name, con
 
 // The result card's height with the double-points offer (and room for the line under it) and without;
 // the card keeps its centre, so without the offer the result sits in the middle of the same band.
-constexpr float kResultCentre = 740, kResultHeight = 490, kResultHeightWithoutOffer = 290;
+constexpr float kResultCentre = 735, kResultHeight = 510, kResultHeightWithoutOffer = 310;
 
 // Fits the result card to what it holds: shorter, with no empty band, whenever the offer is hidden
 // (ads off, a game of no points, or once a video has played). Its pieces hang from its top edge.
@@ -133,15 +133,15 @@ EndScreen BuildEndScreen(Scene& scene, GameManager& gameManager, ScoreController
     // Its pieces are placed from its top edge.
     GameObject& header = Element(scene, "Result", panel, 0, kResultCentre, {960, kResultHeight});
     platform::UIImage& headerImage = AddImage(header, kWhite, kEndScreenOrder);
-    Label(scene, "Title", header, 0, 61, {1000, 110}, "GAME OVER", 96, kWhite);
-    UIText& added = Label(scene, "AddedPoints", header, 0, 165, {1000, 120}, "+0", 104, kGold);
-    Label(scene, "AddedCaption", header, 0, 243, {1000, 46}, "POINTS BANKED", 36, kCaption);
+    Label(scene, "Title", header, 0, 76, {1000, 110}, "GAME OVER", 96, kWhite);
+    UIText& added = Label(scene, "AddedPoints", header, 0, 180, {1000, 120}, "+0", 104, kGold);
+    Label(scene, "AddedCaption", header, 0, 258, {1000, 46}, "POINTS BANKED", 36, kCaption);
 
     UIText* offerLabel = nullptr;
-    screen.doublePoints = &TileButton(scene, "DoublePoints", header, 0, 353, {740, 140}, kOfferViolet,
-                                      "x2 POINTS\n<size=10>WATCH A VIDEO</size>", 58, offerLabel);
+    screen.doublePoints = &TileButton(scene, "DoublePoints", header, 0, 374, {740, 156}, kOfferViolet,
+                                      "x2 POINTS\n<size=10>WATCH A VIDEO</size>", 52, offerLabel);
     GameObject& offer = screen.doublePoints->gameObject();
-    UIText& notice = Label(scene, "RewardAdUnavailable", header, 0, 455, {940, 46},
+    UIText& notice = Label(scene, "RewardAdUnavailable", header, 0, 476, {940, 46},
                            "No video to watch right now. Try again soon.", 32, kNotice);
     notice.gameObject().SetActive(false);
     auto& headerLayout = header.AddComponent<ResultCardLayout>();

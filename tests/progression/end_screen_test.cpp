@@ -139,8 +139,8 @@ TEST_F(EndScreenTest, EscapeClosesTheRatePromptThenPlaysAgainAndQuitsOnlyFromThe
 }
 
 // Every line shown (on the screen and on the rate prompt over it, the notice under the offer too) lies
-// across inside the card or tile it is drawn on, clear of its rounded rim. The canvas keeps its size in every
-// window (the view is letterboxed to 9:16), so this holds at every size the game is played at.
+// inside the card or tile it is drawn on, across clear of its rounded rim. The canvas keeps its size in
+// every window (the view is letterboxed to 9:16), so this holds at every size the game is played at.
 TEST_F(EndScreenTest, EveryLineFitsTheCardOrTileItIsDrawnOn) {
     Stored().gamesPlayed = 4;
     Stored().UpgradePoints = 123456;
@@ -163,13 +163,16 @@ TEST_F(EndScreenTest, EveryLineFitsTheCardOrTileItIsDrawnOn) {
         const Rect within = back->gameObject().GetComponent<RectTransform>()->CanvasRect();
         const auto& rect = *at->gameObject().GetComponent<RectTransform>();
         const Rect box = rect.CanvasRect();
-        const float width = label->PreferredSize().x * rect.CanvasScale().x;
+        const Vec2 scale = rect.CanvasScale();
+        const float width = label->PreferredSize().x * scale.x, height = label->PreferredSize().y * scale.y;
         float left = box.Center().x - width / 2;
         if (label->alignment == TextAlignment::Left) left = box.min.x;
         if (label->alignment == TextAlignment::Right) left = box.max.x - width;
         SCOPED_TRACE(label->text + " on " + back->gameObject().name);
         EXPECT_GE(left, within.min.x + kRim);
         EXPECT_LE(left + width, within.max.x - kRim);
+        EXPECT_GE(box.Center().y - height / 2, within.min.y);  // the lines are centred on the element
+        EXPECT_LE(box.Center().y + height / 2, within.max.y);
         ++checked;
     }
     EXPECT_GT(checked, 15);
