@@ -102,6 +102,8 @@ void UpgradeUIController::RewardCallback(platform::AdShowResult result) {
             gameManager->DoubleScore();
             numberFormatter = scoreCtrl->Score();
             currentScoreText->text = numberFormatter.ToString("", "");
+            // The game's points were banked a second time: the screen's "+<points>" says so.
+            if (addedPointsText) addedPointsText->text = numberFormatter.ToString("+", "");
             UpdateTotalPoints();
             UpdateDamageButton();
             UpdateFireRateButton();

@@ -28,6 +28,7 @@ class UpgradeUIController : public platform::Component {
     GameManager* gameManager = nullptr;
     ScoreController* scoreCtrl = nullptr;
     platform::UIText* currentScoreText = nullptr;         // the game's score, rewritten once doubled
+    platform::UIText* addedPointsText = nullptr;          // optional: the "+<points>" banked, likewise
     platform::GameObject* doublePointsButton = nullptr;   // the offer; its button calls DoublePoints
     platform::GameObject* rewardAdUnavailable = nullptr;  // "no video" notice; hidden at first
 

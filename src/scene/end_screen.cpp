@@ -205,6 +205,7 @@ EndScreen BuildEndScreen(Scene& scene, GameManager& gameManager, ScoreController
     upgrades.gameManager = &gameManager;
     upgrades.scoreCtrl = &score;
     upgrades.currentScoreText = &scoreLabel;
+    upgrades.addedPointsText = &added;
     upgrades.doublePointsButton = &offer;
     upgrades.rewardAdUnavailable = &notice.gameObject();
     screen.upgrades = &upgrades;

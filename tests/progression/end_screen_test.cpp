@@ -352,10 +352,11 @@ TEST_F(EndScreenTest, TheRewardedVideosThreeResults) {
         std::string score;  // the HUD's score label afterwards
         double points;      // upgrade points afterwards
         bool notice;
+        std::string added;  // the screen's points banked
     };
-    for (const Case& c : std::vector<Case>{{AdShowResult::Finished, "1000", 1000, false},
-                                           {AdShowResult::Skipped, "500", 500, false},
-                                           {AdShowResult::Failed, "500", 500, true}}) {
+    for (const Case& c : std::vector<Case>{{AdShowResult::Finished, "1000", 1000, false, "+1000"},
+                                           {AdShowResult::Skipped, "500", 500, false, "+500"},
+                                           {AdShowResult::Failed, "500", 500, true, "+500"}}) {
         Stored().UpgradePoints = 0;
         videoAds.ready = {"rewardedVideo"};
         EndGame(500);
@@ -367,6 +368,7 @@ TEST_F(EndScreenTest, TheRewardedVideosThreeResults) {
         EXPECT_FALSE(OfferShown()) << "the offer goes once the video shows";
         videoAds.Finish(c.result);
         EXPECT_EQ(game.hub.hud.scoreLabel->text, c.score);
+        EXPECT_EQ(Screen().controller->addedPoints->text, c.added);
         EXPECT_EQ(Stored().UpgradePoints, c.points);
         EXPECT_EQ(Upgrades().totalPointsText->text, BigNumber(c.points).ToString());
         EXPECT_EQ(Screen().fireRate->Interactable(), c.points >= GameManager::PointsNeededForUpgrade(1));
