@@ -128,9 +128,16 @@ GameParts BuildGame(Scene& scene, const GameLayout& layout) {
     if (layout.playSurface) {
         game.playSurface = &BuildPlaySurface(scene, *game.hub.gameManager,
                                              layout.menu ? kPlayAreaTop : platform::kCanvasSize.y);
-        // The press that starts a game also puts the menu away.
-        if (GameObject* menu = game.menu.root)
-            game.playSurface->onTouch.Subscribe(*game.menu.controller, [menu] { menu->SetActive(false); });
+        // The press that starts a game also puts the menu away and brings up the score. Until then the
+        // score of a game not yet begun would only stand as a stray "0" over the menu's title.
+        if (GameObject* menu = game.menu.root) {
+            GameObject& score = game.hub.hud.scoreLabel->gameObject();
+            score.SetActive(false);
+            game.playSurface->onTouch.Subscribe(*game.menu.controller, [menu, &score] {
+                menu->SetActive(false);
+                score.SetActive(true);
+            });
+        }
     }
     game.screenshot = &BuildScreenshot(scene);
     return game;

@@ -62,9 +62,10 @@ struct Ads {
 struct GameLayout {
     float cameraHalfHeight = field_tuning::cameraOrthographicSize;
     std::vector<float> rowHeights = field_tuning::RowHeights();  // one row and its spawner per entry
-    bool menu = true;         // the main menu and its ship chooser; off when the caller brings its own ship
-    bool playSurface = true;  // a press starts a game
-    bool ads = true;          // the ad controllers
+    bool menu = true;  // the main menu and its ship chooser (the score shows from the press that starts
+                       // the game); off when the caller brings its own ship
+    bool playSurface = true;           // a press starts a game
+    bool ads = true;                   // the ad controllers
     ScoreAsset* scoreAsset = nullptr;  // the hall of fame's list; null: the one the run shares
 };
 

@@ -108,15 +108,21 @@ TEST_F(MainMenuTest, TheQualityChoiceShowsInTheNextGameAndAfterARestart) {
 
 TEST_F(MainMenuTest, APressOnThePlayAreaStartsAGameAndPutsTheMenuAway) {
     LoadMenu();
+    // The HUD's score stays out of the menu (its "0" stood over the title) and comes with the game.
+    const platform::GameObject& score = game.hub.hud.scoreLabel->gameObject();
+    EXPECT_FALSE(score.ActiveInHierarchy());
     // Between the buttons, on the title, on the lock text line: the menu keeps those presses.
     for (platform::Vec2 at : {platform::Vec2{405, 1175}, {540, 1560}, {540, 680}, {20, kPlayAreaTop + 5}}) {
         TapAt(at);
         EXPECT_FALSE(gm->GameStarted()) << at.x << "," << at.y;
     }
     EXPECT_EQ(saves, 0);
+    EXPECT_FALSE(score.ActiveInHierarchy());
     TapAt({20, kPlayAreaTop - 5});  // the play area's top corner
     EXPECT_TRUE(gm->GameStarted());
     EXPECT_FALSE(game.menu.root->ActiveSelf());
+    EXPECT_TRUE(score.ActiveInHierarchy());
+    EXPECT_EQ(game.hub.hud.scoreLabel->text, "0");
 }
 
 TEST_F(MainMenuTest, RankingButtonWaitsForAHallOfFamePanelAndThenOpensIt) {

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "presentation/touch_detector.h"
 #include "progression/score_controller.h"
 #include "support/game_fixture.h"
 
 TEST_F(GameTest, ScoreBadgeGrowsWithTheScoreAndKeepsItsPictures) {
     LoadGame();
+    game.playSurface->onTouch.Invoke();  // the press that starts a game brings the score up
     Step(1);
     platform::UIText* label = game.hub.hud.scoreLabel;
     ASSERT_NE(label, nullptr);
