@@ -164,10 +164,12 @@ class RedisProcess {
 TEST(RedisStore, AServerOutlivesItsRedisGoingAwayAndComingBack) {
     if (::access(RedisProcess::Program, X_OK) != 0)
         GTEST_SKIP() << "no redis-server (./dev test installs it)";
+    // A port below the range the system hands out for port 0 and outgoing connections, so nothing
+    // else running meanwhile can take it while this Redis is away.
     std::mt19937 rng(std::random_device{}());
     std::unique_ptr<RedisProcess> redis;
     for (int attempt = 0; attempt < 10 && !redis; ++attempt) {
-        redis = std::make_unique<RedisProcess>(20000 + static_cast<int>(rng() % 40000));
+        redis = std::make_unique<RedisProcess>(20000 + static_cast<int>(rng() % 12000));
         if (!redis->Start()) redis.reset();
     }
     ASSERT_TRUE(redis) << "redis-server did not start";
