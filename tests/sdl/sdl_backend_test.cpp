@@ -414,6 +414,28 @@ TEST_F(SdlBackendTest, MouseAndTouchDriveThePrimaryPointerInViewPixels) {
     EXPECT_FALSE(app->HandleEvents());
 }
 
+// SDL maps a touch into the renderer's viewport as it arrives: once a letterboxed frame has been
+// drawn and presented, touches still land where they are in the window.
+TEST_F(SdlBackendTest, TouchesAfterALetterboxedFrameLandWhereTheyAreInTheWindow) {
+    app.reset();
+    app = std::make_unique<sdl::App>(sdl::WindowConfig{
+        .title = "test", .width = 1000, .height = 960, .softwareRenderer = true, .vsync = false});
+    ASSERT_TRUE(app->Ready()) << app->Error();
+    ASSERT_EQ(app->View(), (ViewRect{230, 0, 540, 960}));  // bars at the sides
+    Build([](Scene&) {});
+    app->DrawFrame(scene);
+    app->Present();
+    SDL_Event e{};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.fingerId = 1;
+    e.tfinger.x = 0.25f;  // window x 250: view x 20
+    e.tfinger.y = 0.5f;
+    SDL_PushEvent(&e);
+    app->HandleEvents();
+    EXPECT_TRUE(Input::PrimaryHeld());
+    EXPECT_EQ(Input::PrimaryPosition(), (Vec2{20, 480}));
+}
+
 TEST_F(SdlBackendTest, ClippedCanvasItemsShowOnlyInsideTheirClip) {
     ASSERT_TRUE(app->Ready()) << app->Error();
     CanvasQuad* row = nullptr;
