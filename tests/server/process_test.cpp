@@ -1,10 +1,8 @@
 // The server as a process: a kill -9 in the middle of a stream of writes loses no acknowledged
 // entry, SIGTERM ends it cleanly with every acknowledged entry stored, what it prints never holds
 // the secret, and several of them on one Redis keep one hall of fame.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,8 +15,8 @@
 
 #include "server_fixture.h"
 #include "settings.h"
+#include "support/score_server_process.h"
 
-extern char** environ;
 using namespace std::chrono_literals;
 
 namespace {
@@ -32,46 +30,14 @@ class ServerProcess {
                            const std::string& output = "", const std::string& secret = TestSecret,
                            const std::vector<std::string>& extra = {}) {
         std::filesystem::remove(portFile);
-        std::vector<std::string> args = {BLOCKFALL_SCORES_EXE,
-                                         "--store",
-                                         store,
-                                         "--port",
-                                         "0",
-                                         "--port-file",
-                                         portFile,
-                                         "--threads",
-                                         "2",
-                                         "--access-log",
-                                         output.empty() ? "off" : "-"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        argv.reserve(args.size() + 1);
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env;
-        if (!secret.empty()) env.push_back("BLOCKFALL_SCORE_AUTH=" + secret);
-        for (char** e = environ; *e; ++e)
-            if (std::string_view(*e).rfind("BLOCKFALL_SCORE_AUTH=", 0) != 0) env.push_back(*e);
-        std::vector<char*> envp;
-        envp.reserve(env.size() + 1);
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        if (!output.empty()) {
-            posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, output.c_str(),
-                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
-        }
-        if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-        posix_spawn_file_actions_destroy(&files);
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (pid > 0 && std::chrono::steady_clock::now() < deadline) {
-            std::ifstream file(portFile);
-            if (file >> port) break;
-            if (::waitpid(pid, &exitStatus, WNOHANG) == pid) pid = -1;  // it ended without listening
-            std::this_thread::sleep_for(10ms);
-        }
+        std::vector<std::string> options = {"--store",      store,
+                                            "--port",       "0",
+                                            "--port-file",  portFile,
+                                            "--threads",    "2",
+                                            "--access-log", output.empty() ? "off" : "-"};
+        options.insert(options.end(), extra.begin(), extra.end());
+        pid = SpawnScoreServer(BLOCKFALL_SCORES_EXE, options, secret, output);
+        port = AwaitPortFile(pid, portFile, exitStatus);
     }
     ~ServerProcess() {
         if (pid > 0) {
