@@ -8,6 +8,16 @@
 JSONRequester* JSONRequester::instance = nullptr;
 
 namespace {
+// request with the requester's Authorization header (after the content type a form sets) and its time
+// and answer limits.
+platform::HttpRequest Authorized(const JSONRequester& requester, platform::HttpRequest request) {
+    request.SetHeader("Authorization", requester.secret.Reveal());
+    request.connectTimeoutSeconds = requester.connectTimeoutSeconds;
+    request.timeoutSeconds = requester.timeoutSeconds;
+    request.maxResponseBytes = JSONRequester::kMaxAnswerBytes;
+    return request;
+}
+
 // The list in the answer, or none: an error (transport or status) is not read at all.
 std::optional<ScoresContainer> ListOf(const platform::HttpResponse& response) {
     if (!response.Succeeded()) return std::nullopt;
@@ -53,12 +63,8 @@ void JSONRequester::Internal_Post(const Score& data, Callback callback) {
 platform::Routine JSONRequester::ProcessGetRequest(std::string address, Callback callback) {
     std::optional<ScoresContainer> result;
     if (!address.empty()) {
-        platform::HttpRequest request = platform::HttpRequest::Get(std::move(address));
-        request.SetHeader("Authorization", secret.Reveal());
-        request.connectTimeoutSeconds = connectTimeoutSeconds;
-        request.timeoutSeconds = timeoutSeconds;
-        request.maxResponseBytes = kMaxAnswerBytes;
-        result = ListOf(co_await platform::Send(std::move(request)));
+        result = ListOf(
+            co_await platform::Send(Authorized(*this, platform::HttpRequest::Get(std::move(address)))));
     } else {
         co_await platform::NextFrame{};  // offline: the answer never comes inside the call
     }
@@ -70,12 +76,8 @@ platform::Routine JSONRequester::ProcessPostRequest(std::string address, Score d
     if (!address.empty()) {
         platform::FormBody form;
         form.AddField(fieldName, ToJson(data));
-        platform::HttpRequest request = platform::HttpRequest::Post(std::move(address), form);
-        request.SetHeader("Authorization", secret.Reveal());
-        request.connectTimeoutSeconds = connectTimeoutSeconds;
-        request.timeoutSeconds = timeoutSeconds;
-        request.maxResponseBytes = kMaxAnswerBytes;
-        result = ListOf(co_await platform::Send(std::move(request)));
+        result = ListOf(co_await platform::Send(
+            Authorized(*this, platform::HttpRequest::Post(std::move(address), form))));
     } else {
         co_await platform::NextFrame{};
     }
