@@ -72,6 +72,10 @@ void Input::ReleaseKey(Key key) {
     int i = IndexOf(key);
     if (i >= 0 && i < kKeys) keyHeld[i] = false;
 }
+void Input::ReleaseButtonsAndKeys() {
+    secondaryHeld = false;
+    for (bool& held : keyHeld) held = false;
+}
 void Input::AddText(std::string_view utf8) {
     for (char c : utf8)
         if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) Typed().push_back(c);

@@ -52,6 +52,9 @@ void AddWheel(float notches, Vec2 screenPosition);
 // A key going down (repeat: a held key repeating) or up; a key going down also adds its character.
 void PressKey(Key key);
 void ReleaseKey(Key key);
+// Lets go of the secondary button and every key, for a window that lost the focus and may never see
+// their releases.
+void ReleaseButtonsAndKeys();
 // Text typed (UTF-8, as SDL's text input gives it); control characters in it are dropped.
 void AddText(std::string_view utf8);
 // Called once a frame has consumed the input (clears the edges, the wheel and the typed text).

@@ -256,8 +256,7 @@ void App::HandleEvent(const SDL_Event& event) {
                 Input::SetPrimary(false, Input::PrimaryPosition());
             }
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                Input::SetSecondary(false);
-                for (Key key : {Key::Escape, Key::Enter, Key::Backspace}) Input::ReleaseKey(key);
+                Input::ReleaseButtonsAndKeys();
             }
             break;
         case SDL_KEYDOWN:

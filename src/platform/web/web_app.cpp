@@ -176,8 +176,7 @@ void App::HandleEvent(const SDL_Event& event) {
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                 event.window.event == SDL_WINDOWEVENT_HIDDEN) {
                 ReleasePointer();
-                Input::SetSecondary(false);
-                for (Key key : {Key::Escape, Key::Enter, Key::Backspace}) Input::ReleaseKey(key);
+                Input::ReleaseButtonsAndKeys();
             }
             break;
         case SDL_KEYDOWN:
