@@ -27,17 +27,20 @@ double Seconds(Uint64 from, Uint64 to) {
     return static_cast<double>(to - from) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-// Sleeps until the performance counter reaches deadline: the thread sleeps until shortly before and
-// yields for the rest, so the wake-up is within microseconds without spinning a core.
+// Sleeps until the performance counter reaches deadline: the thread sleeps until shortly before, then
+// yields, then waits out the last moments awake, so the wake-up is within microseconds. A sleep wakes
+// late by about 0.2 ms on a quiet machine (measured on a virtual one: 0.34 ms in a hundred, 0.7 ms at
+// most in a thousand), and a yield can hand the core over for 0.3 ms: the last millisecond is yielded
+// and the last 0.5 ms spun, about 5 % of a core for frames that start on time.
 void WaitUntil(Uint64 deadline) {
-    constexpr double kYieldSeconds = 0.0003;
+    constexpr double kYieldSeconds = 0.001, kSpinSeconds = 0.0005;
     for (;;) {
         Uint64 now = SDL_GetPerformanceCounter();
         if (now >= deadline) return;
         double remaining = Seconds(now, deadline);
         if (remaining > kYieldSeconds)
             std::this_thread::sleep_for(std::chrono::duration<double>(remaining - kYieldSeconds));
-        else
+        else if (remaining > kSpinSeconds)
             std::this_thread::yield();
     }
 }
@@ -371,8 +374,10 @@ int App::Run(Scene& scene, const RunConfig& config) {
         static_cast<Uint64>(static_cast<double>(SDL_GetPerformanceFrequency()) / (rate * lead));
     const Uint64 start = SDL_GetPerformanceCounter();
     Uint64 last = start, nextFrameAt = start;
-    while (HandleEvents()) {
+    for (;;) {
+        // A frame starts when the wait ends; reading the input is part of its work.
         const Uint64 frameStart = SDL_GetPerformanceCounter();
+        if (!HandleEvents()) break;
         if (stats.frames > 0) stats.interval.Add(Seconds(last, frameStart));
         float dt = fixedSteps
                        ? config.fixedFrameTime
