@@ -190,6 +190,58 @@ TEST_F(SdlBackendTest, DrawsSpritesThroughTheCameraInSortingOrderWithBlending) {
     EXPECT_RGB(At(2, 2), 0, 0, 128);
 }
 
+TEST_F(SdlBackendTest, SteadyUprightPicturesAreDrawnFromExactSizeCopiesWithTheSamePixels) {
+    ASSERT_TRUE(app->Ready()) << app->Error();
+    auto image = Image::Make(16, 16);  // a gradient of colour and opacity, clear in one corner
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 16; ++x)
+            image->pixels[y * 16 + x] =
+                (x + y == 0 ? 0u : (255 - y * 8) << 24) | (x * 16) << 16 | (y * 16) << 8 | 200;
+    SpriteRenderer* growing = nullptr;
+    // Edges on whole pixels (160 pixels a unit), so either way of drawing covers the same pixels.
+    Build([&](Scene& s) {
+        AddSprite(s, {0.5f, 1, 0}, {0.8f, 0.6f}, {1, 0.5f, 0.25f, 0.8f}).sprite.image = image;
+        AddSprite(s, {-1.6875f, -1, 0}, {0.5f, 0.5f}, {1, 1, 1, 1}).sprite.image =
+            image;                                             // half off the view
+        AddSprite(s, {0, -2, 0}, {1, 0.5f}, {0, 1, 0, 0.5f});  // a translucent fill
+        AddSprite(s, {1, 2, 0}, {0.4f, 0.4f}, {1, 0, 0, 1});   // an opaque fill
+        growing = &AddSprite(s, {-1, 2, 0}, {0.2f, 0.2f}, {1, 1, 1, 1});
+        growing->sprite.image = image;
+    });
+    auto grow = [&] { growing->sprite.size = growing->sprite.size * 1.2f; };
+    grow();
+    Draw();
+    EXPECT_EQ(app->Drawer().ExactCopiesMade(), 0);  // first seen: drawn the usual way
+    const std::vector<uint32_t> usual = pixels;
+    for (int i = 0; i < 3; ++i) {
+        grow();
+        Draw();
+    }
+    // The two steady pictures and the translucent fill are copied once each (an opaque fill needs no
+    // copy); the growing picture never is.
+    EXPECT_EQ(app->Drawer().ExactCopiesMade(), 3);
+    grow();
+    Draw();
+    EXPECT_EQ(app->Drawer().ExactCopiesMade(), 3);
+    int differing = 0;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const Rgb a = At(static_cast<int>(i % width), static_cast<int>(i / width));
+        const uint32_t u = usual[i];
+        // The growing picture's corner is where the two frames differ by intent.
+        if (i % width < 200 && i / width < 200) continue;
+        differing += std::abs(a.r - int(u & 255)) > 3 || std::abs(a.g - int((u >> 8) & 255)) > 3 ||
+                     std::abs(a.b - int((u >> 16) & 255)) > 3;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_RGB(AtWorld(0, -2), 0, 128, 64);  // the translucent fill over the background
+    EXPECT_RGB(AtWorld(1, 2), 255, 0, 0);
+
+    // Copies no longer drawn are let go.
+    scene.Load([](Scene&) {});
+    for (long i = 0; i <= 2 * sdl::SceneDrawer::kExactCopyIdleFrames; ++i) app->DrawFrame(scene);
+    EXPECT_EQ(app->Drawer().ExactCopiesHeld(), 0u);
+}
+
 TEST_F(SdlBackendTest, CameraPositionAndCanvasPlacement) {
     ASSERT_TRUE(app->Ready()) << app->Error();
     Build([&](Scene& s) {
@@ -543,16 +595,17 @@ TEST_F(SdlBackendTest, EscapeUnderAFullScreenAdGoesToTheAdNotToTheScene) {
         void Draw(DrawList&) const override {}
         void Press(Vec2) override {}
         void Back() override { ++backs; }
-    } ad;
-    app->SetOverlay(&ad);
+    };
+    auto ad = std::make_unique<Ad>();
+    app->SetOverlay(ad.get());
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = SDLK_ESCAPE;
     for (bool blocks : {true, false}) {
-        ad.blocks = blocks;
+        ad->blocks = blocks;
         SDL_PushEvent(&e);
         EXPECT_TRUE(app->HandleEvents());
-        EXPECT_EQ(ad.backs, 1) << blocks;
+        EXPECT_EQ(ad->backs, 1) << blocks;
         EXPECT_EQ(Input::KeyPressedThisFrame(Key::Escape), !blocks);
         Input::EndFrame();
     }

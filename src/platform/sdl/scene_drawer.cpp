@@ -45,9 +45,49 @@ inline Uint8 AlphaAt(const SDL_Surface* surface, int x, int y) {
     return static_cast<Uint8>((pixel & surface->format->Amask) >> surface->format->Ashift);
 }
 
+// The key of a way of drawing a picture: its image, size in pixels and tint, mixed (splitmix64).
+uint64_t ExactCopyKey(uint64_t image, int width, int height, uint32_t tint) {
+    uint64_t k =
+        image * 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(static_cast<uint32_t>(width)) << 48 |
+                                         static_cast<uint64_t>(static_cast<uint32_t>(height)) << 32 | tint);
+    k = (k ^ (k >> 30)) * 0xBF58476D1CE4E5B9ull;
+    k = (k ^ (k >> 27)) * 0x94D049BB133111EBull;
+    return k ^ (k >> 31);
+}
+
+uint32_t PackTint(SDL_Color c) {
+    return static_cast<uint32_t>(c.a) << 24 | static_cast<uint32_t>(c.r) << 16 |
+           static_cast<uint32_t>(c.g) << 8 | c.b;
+}
+
+// Multiplies every ARGB pixel by the tint, as SDL's colour and alpha modulation do.
+void ApplyTint(SDL_Surface* surface, SDL_Color tint) {
+    if ((tint.r & tint.g & tint.b & tint.a) == 255) return;
+    auto scale = [](Uint32 channel, Uint32 by) { return (channel * by + 127) / 255; };
+    for (int y = 0; y < surface->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
+                                              static_cast<ptrdiff_t>(y) * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+            Uint32 p = row[x];
+            row[x] = scale(p >> 24, tint.a) << 24 | scale((p >> 16) & 255, tint.r) << 16 |
+                     scale((p >> 8) & 255, tint.g) << 8 | scale(p & 255, tint.b);
+        }
+    }
+}
+
+// Whether SDL's software renderer draws for this renderer, into pixels an ARGB copy blits to directly.
+bool SoftwareIntoArgb(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE)) return false;
+    SDL_Window* window = SDL_RenderGetWindow(renderer);
+    Uint32 format = window ? SDL_GetWindowPixelFormat(window) : Uint32{SDL_PIXELFORMAT_UNKNOWN};
+    return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+}
+
 }  // namespace
 
-SceneDrawer::SceneDrawer(SDL_Renderer* renderer) : renderer(renderer) {
+SceneDrawer::SceneDrawer(SDL_Renderer* renderer)
+    : renderer(renderer), exactCopiesOn(SoftwareIntoArgb(renderer)) {
     // Room for a long line's quads (outline and fill) from the start; a longer one grows them once.
     textVertices.reserve(size_t{8} * 64);
     textIndices.reserve(size_t{12} * 64);
@@ -59,6 +99,10 @@ void SceneDrawer::ReleaseTextures() {
     for (auto& [id, cached] : images) SDL_DestroyTexture(cached.texture);
     images.clear();
     for (GlyphAtlas& atlas : atlases) CloseAtlas(atlas);
+    for (auto& [key, copy] : exactCopies) SDL_DestroyTexture(copy.texture);
+    exactCopies.clear();
+    exactPixelsHeld = 0;
+    seenDraws.fill({});
     if (target) SDL_DestroyTexture(target);
     target = nullptr;
     targetWidth = targetHeight = 0;
@@ -66,13 +110,16 @@ void SceneDrawer::ReleaseTextures() {
 
 void SceneDrawer::Draw(const Scene& scene, const ViewRect& view) {
     ++frame;
-    Collect(scene);
+    exactPixelsMadeThisFrame = 0;
+    if (frame % 60 == 0) DropIdleImages();
+    if (frame % kExactCopyIdleFrames == 0) DropIdleExactCopies();
 
     SDL_SetRenderTarget(renderer, nullptr);
     SDL_RenderSetViewport(renderer, nullptr);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);  // the bars
     SDL_Rect viewRect{view.x, view.y, view.width, view.height};
+    Collect(scene);
 
     const Camera* camera = scene.MainCamera();
     if (camera && !camera->IsActiveAndEnabled()) camera = nullptr;
@@ -110,7 +157,6 @@ void SceneDrawer::Draw(const Scene& scene, const ViewRect& view) {
         if (camera) DrawItems(DrawSpace::World, world);
     }
     DrawItems(DrawSpace::Canvas, canvas);
-    if (frame % 60 == 0) DropIdleImages();
 }
 
 SceneDrawer::Mapping SceneDrawer::CanvasMapping(const ViewRect& view) {
@@ -206,7 +252,7 @@ SDL_Rect SceneDrawer::ClipRect(const DrawItem& item, const Mapping& m) {
 void SceneDrawer::DrawQuad(const DrawItem& item, const Mapping& mapping) {
     SDL_Texture* texture = item.image ? ImageTexture(*item.image) : nullptr;
     float hx = item.size.x / 2, hy = item.size.y / 2;
-    DrawRect(texture, item.center, -hx, hx, -hy, hy, item.rotation, item.color, mapping);
+    DrawRect(item.image, texture, item.center, -hx, hx, -hy, hy, item.rotation, item.color, mapping);
 }
 
 void SceneDrawer::DrawText(const DrawItem& item, const Mapping& mapping) {
@@ -281,8 +327,8 @@ void SceneDrawer::AddGlyphQuad(const GlyphAtlas& atlas, const GlyphImage& image,
     for (int i : {0, 1, 2, 0, 2, 3}) textIndices.push_back(first + i);
 }
 
-void SceneDrawer::DrawRect(SDL_Texture* texture, Vec3 centre, float x0, float x1, float y0, float y1,
-                           float degrees, Color color, const Mapping& m) {
+void SceneDrawer::DrawRect(const Image* image, SDL_Texture* texture, Vec3 centre, float x0, float x1,
+                           float y0, float y1, float degrees, Color color, const Mapping& m) {
     SDL_Color tint = ToSdl(color);
     if (tint.a == 0) return;
     if (degrees == 0 && m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy < 0) {
@@ -290,6 +336,24 @@ void SceneDrawer::DrawRect(SDL_Texture* texture, Vec3 centre, float x0, float x1
         // than it fills two triangles.
         SDL_FRect rect{m.xx * (centre.x + x0) + m.x0, m.yy * (centre.y + y1) + m.y0, m.xx * (x1 - x0),
                        -m.yy * (y1 - y0)};
+        if (exactCopiesOn && (texture || !image)) {
+            const int left = static_cast<int>(std::lround(rect.x)),
+                      top = static_cast<int>(std::lround(rect.y));
+            SDL_Rect pixels{left, top, static_cast<int>(std::lround(rect.x + rect.w)) - left,
+                            static_cast<int>(std::lround(rect.y + rect.h)) - top};
+            if (pixels.w <= 0 || pixels.h <= 0) return;
+            if (!texture && tint.a == 255) {  // an opaque fill: no blending at all
+                SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(renderer, tint.r, tint.g, tint.b, 255);
+                SDL_RenderFillRect(renderer, &pixels);
+                SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+                return;
+            }
+            if (SDL_Texture* exact = ExactCopyFor(image, pixels.w, pixels.h, tint)) {
+                SDL_RenderCopy(renderer, exact, nullptr, &pixels);
+                return;
+            }
+        }
         if (!texture) {
             SDL_SetRenderDrawColor(renderer, tint.r, tint.g, tint.b, tint.a);
             SDL_RenderFillRectF(renderer, &rect);
@@ -339,6 +403,85 @@ SDL_Texture* SceneDrawer::ImageTexture(const Image& image) {
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     images[image.id] = {texture, image.width, image.height, frame};
     return texture;
+}
+
+SDL_Texture* SceneDrawer::ExactCopyFor(const Image* image, int width, int height, SDL_Color tint) {
+    const uint64_t imageId = image ? image->id : 0;
+    const uint32_t packed = PackTint(tint);
+    const uint64_t key = ExactCopyKey(imageId, width, height, packed);
+    if (auto found = exactCopies.find(key); found != exactCopies.end()) {
+        ExactCopy& copy = found->second;
+        if (copy.image != imageId || copy.width != width || copy.height != height || copy.tint != packed)
+            return nullptr;  // another draw with the same key: drawn the usual way
+        copy.lastUsed = frame;
+        return copy.texture;
+    }
+    // Only a draw asked for in the frame before as well: a picture growing, moving in size or fading is
+    // drawn the usual way rather than copied anew each frame.
+    SeenDraw& seen = seenDraws[key % seenDraws.size()];
+    if (seen.key != key || seen.last < frame - 1) {
+        seen = {key, frame, frame};
+        return nullptr;
+    }
+    seen.last = frame;
+    if (seen.first == frame) return nullptr;
+    const long pixels = static_cast<long>(width) * height;
+    const long cost = pixels + (image ? static_cast<long>(image->width) * image->height : 0);
+    if (exactPixelsHeld + pixels > kExactCopyPixelsHeld) return nullptr;
+    if (exactPixelsMadeThisFrame > 0 && exactPixelsMadeThisFrame + cost > kExactCopyPixelsPerFrame)
+        return nullptr;  // made in a later frame: the making is spread out
+    SDL_Texture* texture = MakeExactCopy(image, width, height, tint);
+    if (!texture) return nullptr;
+    exactPixelsMadeThisFrame += cost;
+    exactPixelsHeld += pixels;
+    ++exactCopiesMade;
+    exactCopies[key] = {imageId, width, height, packed, texture, frame};
+    return texture;
+}
+
+SDL_Texture* SceneDrawer::MakeExactCopy(const Image* image, int width, int height, SDL_Color tint) {
+    SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!copy) return nullptr;
+    bool made = false;
+    if (!image) {
+        made = SDL_FillRect(copy, nullptr, SDL_MapRGBA(copy->format, 255, 255, 255, 255)) == 0;
+    } else {
+        const auto& pixels = image->Pixels();
+        SDL_Surface* source =
+            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels.data()), image->width,
+                                               image->height, 32, image->width * 4, SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* argb = source ? SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+        if (argb && argb->w == width && argb->h == height)
+            made = SDL_BlitSurface(argb, nullptr, copy, nullptr) == 0;
+        else if (argb)  // the same linear stretch SDL makes for a scaled draw
+            made = SDL_SoftStretchLinear(argb, nullptr, copy, nullptr) == 0;
+        SDL_FreeSurface(argb);
+        SDL_FreeSurface(source);
+    }
+    SDL_Texture* texture = nullptr;
+    if (made) {
+        ApplyTint(copy, tint);
+        texture =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+    }
+    if (texture) {
+        SDL_UpdateTexture(texture, nullptr, copy->pixels, copy->pitch);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    }
+    SDL_FreeSurface(copy);
+    return texture;  // null: drawn the usual way
+}
+
+void SceneDrawer::DropIdleExactCopies() {
+    for (auto it = exactCopies.begin(); it != exactCopies.end();) {
+        if (frame - it->second.lastUsed > kExactCopyIdleFrames) {
+            exactPixelsHeld -= static_cast<long>(it->second.width) * it->second.height;
+            SDL_DestroyTexture(it->second.texture);
+            it = exactCopies.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 SceneDrawer::GlyphAtlas* SceneDrawer::Atlas(int pixelSize) {
@@ -532,7 +675,9 @@ void SceneDrawer::CloseAtlas(GlyphAtlas& atlas) {
 bool SceneDrawer::EnsureTarget(int width, int height) {
     if (target && targetWidth == width && targetHeight == height) return true;
     if (target) SDL_DestroyTexture(target);
-    target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
+    // In the window's order of channels when exact-size copies are blitted into it.
+    target = SDL_CreateTexture(renderer, exactCopiesOn ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32,
+                               SDL_TEXTUREACCESS_TARGET, width, height);
     if (!target) {
         targetWidth = targetHeight = 0;
         return false;  // drawn without the ripple

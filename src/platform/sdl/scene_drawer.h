@@ -8,12 +8,16 @@
 // drawn large or small); changing texts cost no new texture. When the camera's ScreenRipple shows droplets,
 // the world is drawn into a texture first and shown through the ripple mesh; the canvas is drawn afterwards,
 // so the UI never ripples. Canvas items that carry a clip (the rows of a scroll list) are drawn through SDL's
-// clip rectangle.
+// clip rectangle. With SDL's software renderer, an upright picture drawn the same way two frames running is
+// copied once at the exact size it is drawn, its tint applied, and blitted from that copy: SDL then copies
+// it without scaling or tinting, its fastest way, where it would otherwise stretch the picture into a
+// scratch surface on every draw.
 #pragma once
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <iterator>
@@ -31,6 +35,11 @@ class SceneDrawer {
   public:
     // Image textures not drawn for this many frames are released.
     static constexpr long kImageIdleFrames = 600;
+    // Exact-size copies not drawn for this many frames are released (they are quick to make again).
+    static constexpr long kExactCopyIdleFrames = 60;
+    // The pixels of exact-size copies held at most, and made in one frame at most (past the first copy).
+    static constexpr long kExactCopyPixelsHeld = 4'000'000;
+    static constexpr long kExactCopyPixelsPerFrame = 1'000'000;
     // Font sizes, in pixels, at which the glyph atlases are rasterised.
     static constexpr int kTextPixelSizes[] = {32, 64, 128};
     // The characters the atlases hold: printable ASCII, and the Latin-1 letters and signs (names
@@ -66,6 +75,9 @@ class SceneDrawer {
     long GlyphsCut() const { return glyphsCut; }
     // Textures created since the drawer was made: images, atlases, the ripple's target.
     long TexturesCreated() const { return texturesCreated; }
+    // Exact-size copies made since the drawer was made, and how many are held now.
+    long ExactCopiesMade() const { return exactCopiesMade; }
+    size_t ExactCopiesHeld() const { return exactCopies.size(); }
     // Whether the last Draw went through the ripple mesh.
     bool LastDrawRippled() const { return lastRippled; }
 
@@ -74,6 +86,19 @@ class SceneDrawer {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
         long lastUsed = 0;
+    };
+    // A picture (or a plain fill, image 0) at a size in pixels, with its tint applied.
+    struct ExactCopy {
+        uint64_t image = 0;
+        int width = 0, height = 0;
+        uint32_t tint = 0;
+        SDL_Texture* texture = nullptr;
+        long lastUsed = 0;
+    };
+    // The frames a way of drawing was last asked for without a break, by its key's slot.
+    struct SeenDraw {
+        uint64_t key = 0;
+        long first = -1, last = -1;
     };
     // Where a glyph's picture lies in its atlas and where it goes relative to the pen, in atlas pixels
     // (x right of the pen, y down from the top of the line). The fill and the outline have each one.
@@ -114,12 +139,17 @@ class SceneDrawer {
     static SDL_Rect ClipRect(const DrawItem& item, const Mapping& mapping);
     void DrawText(const DrawItem& item, const Mapping& mapping);
     // Emits a rectangle [x0,x1]×[y0,y1] of item-local units, turned by degrees about and offset to centre.
-    void DrawRect(SDL_Texture* texture, Vec3 centre, float x0, float x1, float y0, float y1, float degrees,
-                  Color color, const Mapping& mapping);
+    void DrawRect(const Image* image, SDL_Texture* texture, Vec3 centre, float x0, float x1, float y0,
+                  float y1, float degrees, Color color, const Mapping& mapping);
     // Appends the quad of one glyph picture (pen and line top in item units, turned about centre).
     void AddGlyphQuad(const GlyphAtlas& atlas, const GlyphImage& image, float penX, float lineTop, float ux,
                       float uy, Vec3 centre, float c, float s, SDL_Color tint, const Mapping& mapping);
     SDL_Texture* ImageTexture(const Image& image);
+    // The exact-size copy of image (a fill when null) for a draw of width × height pixels with tint, made
+    // when the same draw was also asked for in the frame before; null to draw the usual way.
+    SDL_Texture* ExactCopyFor(const Image* image, int width, int height, SDL_Color tint);
+    SDL_Texture* MakeExactCopy(const Image* image, int width, int height, SDL_Color tint);
+    void DropIdleExactCopies();
     GlyphAtlas* Atlas(int pixelSize);
     bool BuildAtlas(GlyphAtlas& atlas);
     // Rasterises a glyph into its cells and uploads them (once; a failure leaves the glyph blank).
@@ -134,6 +164,12 @@ class SceneDrawer {
     DrawList overlayList;
     std::vector<uint32_t> drawOrder;  // indices into the list, sorted by (space, order, index)
     std::unordered_map<uint64_t, CachedTexture> images;
+    bool exactCopiesOn = false;  // the software renderer, drawing into XRGB or ARGB pixels
+    std::unordered_map<uint64_t, ExactCopy> exactCopies;
+    std::array<SeenDraw, 512> seenDraws{};
+    long exactPixelsHeld = 0;
+    long exactPixelsMadeThisFrame = 0;
+    long exactCopiesMade = 0;
     GlyphAtlas atlases[std::size(kTextPixelSizes)];
     // A text line's quads, outlines first; kept between frames so drawing text allocates nothing.
     std::vector<SDL_Vertex> textVertices;
