@@ -363,7 +363,7 @@ void HouseAds::Draw(DrawList& list) const {
     const int left = static_cast<int>(std::ceil(std::max(0.0, s.length - s.elapsed)));
     const int toClose = static_cast<int>(std::ceil(std::max(0.0, s.closableAfter - s.elapsed)));
 
-    AddQuad(list, kCanvasSize * 0.5f, kCanvasSize, {0.03f, 0.04f, 0.09f, 0.97f});
+    AddQuad(list, kCanvasSize * 0.5f, kCanvasSize, {0.03f, 0.04f, 0.09f, 1});  // opaque, as an ad is
     AddText(list, config.testMode ? "TEST AD" : "AD", {60, 1760}, 44, kDim, 0);
     AddText(list, config.title, {540, 1300}, 150, kGold);
     AddText(list, "Break the blocks.", {540, 1130}, 64, kWhite);

@@ -73,6 +73,7 @@ class HouseAds : public FrameService, public ScreenOverlay {
 
     void StepFrame(float dt) override;
     bool BlocksInput() const override { return screen.has_value(); }
+    bool HidesView() const override { return screen.has_value(); }
     void Draw(DrawList& list) const override;
     void Press(Vec2 canvasPoint) override;
     // Escape does what the skip / close button does, once that works; before, it does nothing.

@@ -15,6 +15,8 @@ class ScreenOverlay {
 
     // Whether it covers the view and takes every press.
     virtual bool BlocksInput() const = 0;
+    // Whether its picture is opaque over the whole view, so nothing under it needs drawing.
+    virtual bool HidesView() const { return false; }
     // Appends its picture in DrawSpace::Canvas, in drawing order (called every drawn frame).
     virtual void Draw(DrawList& list) const = 0;
     // A press of the primary pointer at a canvas point, while it blocks input.

@@ -611,3 +611,33 @@ TEST_F(SdlBackendTest, EscapeUnderAFullScreenAdGoesToTheAdNotToTheScene) {
     }
     app->SetOverlay(nullptr);
 }
+
+TEST_F(SdlBackendTest, AnOverlayThatHidesTheViewIsDrawnWithoutTheSceneAndOneThatDoesNotOverIt) {
+    ASSERT_TRUE(app->Ready()) << app->Error();
+    Build([&](Scene& s) { AddSprite(s, {0, 0, 0}, {1, 1}, {1, 0, 0, 1}); });
+    struct Panel : ScreenOverlay {
+        bool hides = true;
+        bool BlocksInput() const override { return true; }
+        bool HidesView() const override { return hides; }
+        void Draw(DrawList& list) const override {  // a green square at the top left of the canvas
+            DrawItem item;
+            item.space = DrawSpace::Canvas;
+            item.center = {100, 1820, 0};
+            item.size = {200, 200};
+            item.color = {0, 1, 0, 1};
+            list.Add(item);
+        }
+        void Press(Vec2) override {}
+        void Back() override {}
+    };
+    auto panel = std::make_unique<Panel>();
+    app->SetOverlay(panel.get());
+    Draw();
+    EXPECT_RGB(At(50, 50), 0, 255, 0);
+    EXPECT_RGB(AtWorld(0, 0), 0, 0, 0);  // the scene is not drawn under it
+    panel->hides = false;
+    Draw();
+    EXPECT_RGB(At(50, 50), 0, 255, 0);
+    EXPECT_RGB(AtWorld(0, 0), 255, 0, 0);
+    app->SetOverlay(nullptr);
+}

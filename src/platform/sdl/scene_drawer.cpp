@@ -108,7 +108,7 @@ void SceneDrawer::ReleaseTextures() {
     targetWidth = targetHeight = 0;
 }
 
-void SceneDrawer::Draw(const Scene& scene, const ViewRect& view) {
+void SceneDrawer::Draw(const Scene& scene, const ViewRect& view, bool hidden) {
     ++frame;
     exactPixelsMadeThisFrame = 0;
     if (frame % 60 == 0) DropIdleImages();
@@ -119,6 +119,11 @@ void SceneDrawer::Draw(const Scene& scene, const ViewRect& view) {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);  // the bars
     SDL_Rect viewRect{view.x, view.y, view.width, view.height};
+    if (hidden) {
+        lastRippled = false;
+        SDL_RenderSetViewport(renderer, &viewRect);
+        return;
+    }
     Collect(scene);
 
     const Camera* camera = scene.MainCamera();

@@ -60,9 +60,10 @@ class SceneDrawer {
     SceneDrawer(const SceneDrawer&) = delete;
     SceneDrawer& operator=(const SceneDrawer&) = delete;
 
-    // Clears the window to black and draws the scene into the view. Leaves the renderer's viewport on
-    // the view. Call between the frame's Tick and the present.
-    void Draw(const Scene& scene, const ViewRect& view);
+    // Clears the window to black and draws the scene into the view (only the black, when an overlay
+    // hides the view). Leaves the renderer's viewport on the view. Call between the frame's Tick and
+    // the present.
+    void Draw(const Scene& scene, const ViewRect& view, bool hidden = false);
     // Draws an overlay's canvas picture over what Draw left, in the same view (call right after Draw).
     void DrawOverlay(const ScreenOverlay& overlay, const ViewRect& view);
     // Forgets every texture (after the renderer lost them).

@@ -329,7 +329,7 @@ void App::HandleEvent(const SDL_Event& event) {
 }
 
 void App::DrawFrame(const Scene& scene) {
-    drawer->Draw(scene, view);
+    drawer->Draw(scene, view, overlay && overlay->HidesView());
     if (overlay) drawer->DrawOverlay(*overlay, view);
 }
 

@@ -265,7 +265,7 @@ void App::Frame() {
     lastFrameMs = now;
     scene->Tick(dt);
     Input::EndFrame();
-    drawer->Draw(*scene, view);
+    drawer->Draw(*scene, view, overlay && overlay->HidesView());
     if (overlay) drawer->DrawOverlay(*overlay, view);
     SDL_RenderPresent(renderer);
     // SDL hands touches over relative to the renderer's viewport at the time they arrive (between
