@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +56,17 @@ class AudioDriver {
   private:
     std::optional<std::string> previous;
 };
+
+// Whether a thread of this process has the name.
+bool HasThread(const std::string& name) {
+    std::error_code ignored;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ignored)) {
+        std::string comm;
+        std::getline(std::ifstream(task.path() / "comm"), comm);
+        if (comm == name) return true;
+    }
+    return false;
+}
 
 class SdlAudioTest : public SceneTest {
   protected:
@@ -123,6 +136,18 @@ TEST_F(SdlAudioTest, NoDeviceRunsSilentlyOnTheGameClockWithOneWarning) {
     EXPECT_FALSE(source.IsPlaying());
     EXPECT_EQ(log.Lines().size(), 1u);
     scene.Load([](platform::Scene&) {});
+}
+
+// ALSA starts (its library is there) but has no device to open, as on a machine without a sound card:
+// the device-watching thread SDL starts with it is stopped, not left to wake ten times a second.
+TEST_F(SdlAudioTest, AFailedOpenLeavesNoThreadWatchingForDevices) {
+    AudioDriver driver("alsa");
+    auto device = std::make_unique<platform::SdlAudioDevice>();
+    if (device->IsOpen()) GTEST_SKIP() << "this machine has a sound device";
+    // Stopped while the device lives, so the game runs on without that thread.
+    EXPECT_TRUE(WaitUntil([] { return SDL_WasInit(SDL_INIT_AUDIO) == 0; }));
+    EXPECT_FALSE(HasThread("SDLHotplugALSA"));
+    device.reset();
 }
 
 }  // namespace

@@ -93,15 +93,21 @@ struct SdlAudioDevice::Mixer {
 SdlAudioDevice::SdlAudioDevice() {
     std::string failure;
     sdl::RouteLibraryMessagesToLog();
-    // After a failed open the audio subsystem stays started: stopping it joins SDL's ALSA
-    // device-watching thread, which sleeps in steps of 100 ms, so it would hold up the start by that
-    // long for nothing. (Mix_GetError is SDL_GetError.)
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0 ||
-        Mix_OpenAudio(AudioClip::SampleRate, AUDIO_S16SYS, OutputChannels, ChunkFrames) < 0)
+    // (Mix_GetError is SDL_GetError.)
+    const bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!started || Mix_OpenAudio(AudioClip::SampleRate, AUDIO_S16SYS, OutputChannels, ChunkFrames) < 0)
         failure = SDL_GetError();
     if (!failure.empty()) {
         Log::Warning("No audio device could be opened (" + failure + "); the game runs without sound");
         silent = std::make_unique<HeadlessAudioDevice>();
+#ifndef __EMSCRIPTEN__
+        // Nothing is left for the audio subsystem to do, but SDL's ALSA backend keeps a thread watching
+        // for devices: it wakes every 100 ms and lists the devices every 5 s, which on a machine without
+        // sound took a tenth of a core and set back frames that were due. Stopping the subsystem joins
+        // that thread, up to 100 ms, so it is stopped on a thread of its own rather than holding up the
+        // start; only the audio subsystem's own state is touched there.
+        if (started) stopping = std::thread([] { SDL_QuitSubSystem(SDL_INIT_AUDIO); });
+#endif
         return;
     }
     mixer = std::make_unique<Mixer>();
@@ -111,6 +117,7 @@ SdlAudioDevice::SdlAudioDevice() {
 }
 
 SdlAudioDevice::~SdlAudioDevice() {
+    if (stopping.joinable()) stopping.join();
     if (!mixer) return;
     mixer.reset();
     Mix_CloseAudio();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <thread>
 
 #include "platform/audio.h"
 
@@ -34,6 +35,7 @@ class SdlAudioDevice final : public AudioDevice {
     struct Mixer;
     std::unique_ptr<Mixer> mixer;  // null while silent
     std::unique_ptr<AudioDevice> silent;
+    std::thread stopping;  // stops the audio subsystem after a failed open
 };
 
 }  // namespace platform
