@@ -373,7 +373,7 @@ int App::Run(Scene& scene, const RunConfig& config) {
     const auto period =
         static_cast<Uint64>(static_cast<double>(SDL_GetPerformanceFrequency()) / (rate * lead));
     const Uint64 start = SDL_GetPerformanceCounter();
-    Uint64 last = start, nextFrameAt = start;
+    Uint64 last = start;
     for (;;) {
         // A frame starts when the wait ends; reading the input is part of its work.
         const Uint64 frameStart = SDL_GetPerformanceCounter();
@@ -412,12 +412,11 @@ int App::Run(Scene& scene, const RunConfig& config) {
         stats.seconds = Seconds(start, presented);
         if (quitting || scene.LeaveRequested()) break;
         if (fixedSteps) continue;
-        // The clock paces the frames: each may start one period after the one before. A frame that
-        // comes late (a present that waited for the display, a stall) lets the next start at once, and
-        // the pace goes on from there rather than rushing to catch up.
-        nextFrameAt += period;
-        if (presented > nextFrameAt) nextFrameAt = presented;  // late: start at once, and no rush after
-        WaitUntil(nextFrameAt);
+        // The clock paces the frames: each may start one period after the one before started. A frame
+        // whose work ran past that (a present that waited for the display, a stall) lets the next start
+        // at once, and a start held back (an interrupt at the moment it was due) moves the pace with it:
+        // the pace goes on from the actual start, never rushing to catch up with a short frame.
+        WaitUntil(frameStart + period);
     }
     return exitCode;
 }
