@@ -1,5 +1,6 @@
 #include "platform/renderer.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/font.h"
@@ -30,7 +31,60 @@ std::shared_ptr<Image> Image::MakePainted(int width, int height, Painter painter
     return image;
 }
 
+namespace {
+// Rows painted between two looks at the clock: about half a millisecond for the widest pictures.
+constexpr int kPaintBandRows = 8;
+bool listing = false;
+std::vector<std::weak_ptr<const Image>>& Listed() {
+    static std::vector<std::weak_ptr<const Image>> listed;
+    return listed;
+}
+}  // namespace
+
+std::shared_ptr<Image> Image::MakePaintedInRows(int width, int height, RowPainter painter) {
+    auto image = Blank(width, height);
+    image->rowPainter = std::move(painter);
+    if (listing && width > 0 && height > 0) {
+        auto& listed = Listed();
+        if (listed.size() == listed.capacity())  // the gone and the painted make room first
+            std::erase_if(listed, [](const auto& weak) {
+                auto alive = weak.lock();
+                return !alive || alive->Painted();
+            });
+        listed.push_back(image);
+    }
+    return image;
+}
+
+void Image::ListForPaintingAhead() { listing = true; }
+
+bool Image::PaintAhead(const std::function<bool()>& moreTime) {
+    auto& listed = Listed();
+    for (const auto& weak : listed) {
+        if (!moreTime()) break;
+        if (auto image = weak.lock(); image && !image->Painted()) image->PaintRows(moreTime);
+    }
+    std::erase_if(listed, [](const auto& weak) {
+        auto alive = weak.lock();
+        return !alive || alive->Painted();
+    });
+    return listed.empty();
+}
+
+void Image::PaintRows(const std::function<bool()>& moreTime) const {
+    auto& target = const_cast<std::vector<uint32_t>&>(pixels);
+    if (rowsPainted == 0) target.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    while (rowsPainted < height) {
+        const int end = std::min(height, rowsPainted + kPaintBandRows);
+        rowPainter(target, width, height, rowsPainted, end);
+        rowsPainted = end;
+        if (rowsPainted < height && moreTime && !moreTime()) return;
+    }
+    rowPainter = nullptr;
+}
+
 const std::vector<uint32_t>& Image::Pixels() const {
+    if (rowPainter) PaintRows(nullptr);
     if (painter) {
         Painter paint = std::move(painter);
         painter = nullptr;

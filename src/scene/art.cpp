@@ -12,11 +12,12 @@ static uint32_t Pack(Color c) {
 
 std::shared_ptr<platform::Image> Paint(int width, int height,
                                        std::function<Color(float, float, float)> shade) {
-    return platform::Image::MakePainted(
-        width, height, [shade = std::move(shade)](std::vector<uint32_t>& pixels, int w, int h) {
+    return platform::Image::MakePaintedInRows(
+        width, height,
+        [shade = std::move(shade)](std::vector<uint32_t>& pixels, int w, int h, int rowBegin, int rowEnd) {
             float half = 0.5f * static_cast<float>(std::max(w, h));
             float pixel = 1.0f / half;
-            for (int row = 0; row < h; ++row) {
+            for (int row = rowBegin; row < rowEnd; ++row) {
                 for (int col = 0; col < w; ++col) {
                     float x = (static_cast<float>(col) + 0.5f - 0.5f * static_cast<float>(w)) / half;
                     float y = (0.5f * static_cast<float>(h) - static_cast<float>(row) - 0.5f) / half;

@@ -20,6 +20,8 @@ namespace {
 
 // The pace when the display does not tell its refresh rate.
 constexpr double kDefaultFramesPerSecond = 60;
+// Pictures are painted ahead in the frames' spare time only after this long.
+constexpr double kPaintAheadAfterSeconds = 1;
 // The share of the usable area's height the first window may take (the rest is for its title bar).
 constexpr double kWindowShareOfUsableHeight = 0.94;
 
@@ -90,6 +92,7 @@ std::string FrameStats::Report() const {
 }
 
 App::App(const WindowConfig& config) {
+    Image::ListForPaintingAhead();  // the run loop paints pictures ahead in the frames' spare time
     if (config.offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     RouteLibraryMessagesToLog();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
@@ -372,6 +375,7 @@ int App::Run(Scene& scene, const RunConfig& config) {
     const double lead = vsyncAsked ? 1.02 : 1.0;
     const auto period =
         static_cast<Uint64>(static_cast<double>(SDL_GetPerformanceFrequency()) / (rate * lead));
+    const Uint64 margin = SDL_GetPerformanceFrequency() * 3 / 1000;  // 3 ms
     const Uint64 start = SDL_GetPerformanceCounter();
     Uint64 last = start;
     for (;;) {
@@ -416,7 +420,12 @@ int App::Run(Scene& scene, const RunConfig& config) {
         // whose work ran past that (a present that waited for the display, a stall) lets the next start
         // at once, and a start held back (an interrupt at the moment it was due) moves the pace with it:
         // the pace goes on from the actual start, never rushing to catch up with a short frame.
-        WaitUntil(frameStart + period);
+        const Uint64 due = frameStart + period;
+        // The spare time paints the pictures of screens not shown yet, leaving the wait its last
+        // milliseconds; not in the first second, which is the start's.
+        if (stats.seconds > kPaintAheadAfterSeconds)
+            Image::PaintAhead([due, margin] { return SDL_GetPerformanceCounter() + margin < due; });
+        WaitUntil(due);
     }
     return exitCode;
 }
