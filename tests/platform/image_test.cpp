@@ -29,7 +29,7 @@ TEST(ImageTest, PicturesPaintedAheadBandByBandInTheTimeGivenMatchOnesPaintedAtOn
         ++bands;
         for (int row = rowBegin; row < rowEnd; ++row)
             for (int col = 0; col < width; ++col)
-                pixels[static_cast<size_t>(row * width + col)] =
+                pixels[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(col)] =
                     static_cast<uint32_t>(row * 1000 + col) | 0xFF000000u;
     };
     auto whole = Image::MakePaintedInRows(7, 20, shade);
