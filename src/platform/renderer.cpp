@@ -25,12 +25,6 @@ std::shared_ptr<Image> Image::Make(int width, int height) {
     return image;
 }
 
-std::shared_ptr<Image> Image::MakePainted(int width, int height, Painter painter) {
-    auto image = Blank(width, height);  // no pixel memory until painted: most pictures of hidden screens
-    image->painter = std::move(painter);
-    return image;
-}
-
 namespace {
 // Rows painted between two looks at the clock: about half a millisecond for the widest pictures.
 constexpr int kPaintBandRows = 8;
@@ -39,18 +33,21 @@ std::vector<std::weak_ptr<const Image>>& Listed() {
     static std::vector<std::weak_ptr<const Image>> listed;
     return listed;
 }
+// Forgets the listed pictures that are gone or painted.
+void DropGoneAndPainted(std::vector<std::weak_ptr<const Image>>& listed) {
+    std::erase_if(listed, [](const auto& weak) {
+        auto alive = weak.lock();
+        return !alive || alive->Painted();
+    });
+}
 }  // namespace
 
-std::shared_ptr<Image> Image::MakePaintedInRows(int width, int height, RowPainter painter) {
-    auto image = Blank(width, height);
-    image->rowPainter = std::move(painter);
+std::shared_ptr<Image> Image::MakePainted(int width, int height, Painter painter) {
+    auto image = Blank(width, height);  // no pixel memory until painted: most pictures of hidden screens
+    image->painter = std::move(painter);
     if (listing && width > 0 && height > 0) {
         auto& listed = Listed();
-        if (listed.size() == listed.capacity())  // the gone and the painted make room first
-            std::erase_if(listed, [](const auto& weak) {
-                auto alive = weak.lock();
-                return !alive || alive->Painted();
-            });
+        if (listed.size() == listed.capacity()) DropGoneAndPainted(listed);  // room before growing
         listed.push_back(image);
     }
     return image;
@@ -64,10 +61,7 @@ bool Image::PaintAhead(const std::function<bool()>& moreTime) {
         if (!moreTime()) break;
         if (auto image = weak.lock(); image && !image->Painted()) image->PaintRows(moreTime);
     }
-    std::erase_if(listed, [](const auto& weak) {
-        auto alive = weak.lock();
-        return !alive || alive->Painted();
-    });
+    DropGoneAndPainted(listed);
     return listed.empty();
 }
 
@@ -76,22 +70,15 @@ void Image::PaintRows(const std::function<bool()>& moreTime) const {
     if (rowsPainted == 0) target.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     while (rowsPainted < height) {
         const int end = std::min(height, rowsPainted + kPaintBandRows);
-        rowPainter(target, width, height, rowsPainted, end);
+        painter(target, width, height, rowsPainted, end);
         rowsPainted = end;
         if (rowsPainted < height && moreTime && !moreTime()) return;
     }
-    rowPainter = nullptr;
+    painter = nullptr;
 }
 
 const std::vector<uint32_t>& Image::Pixels() const {
-    if (rowPainter) PaintRows(nullptr);
-    if (painter) {
-        Painter paint = std::move(painter);
-        painter = nullptr;
-        auto& target = const_cast<std::vector<uint32_t>&>(pixels);
-        target.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-        paint(target, width, height);
-    }
+    if (painter) PaintRows(nullptr);
     return pixels;
 }
 

@@ -17,25 +17,23 @@ namespace platform {
 // An image made with a painter gets its pixels the first time they are asked for (Pixels()): a
 // headless run never paints, and the desktop paints only what it draws, when it first draws it.
 struct Image {
-    using Painter = std::function<void(std::vector<uint32_t>& pixels, int width, int height)>;
     // Paints the rows [rowBegin, rowEnd) of the picture into its pixels (all width × height of them).
-    using RowPainter =
+    using Painter =
         std::function<void(std::vector<uint32_t>& pixels, int width, int height, int rowBegin, int rowEnd)>;
 
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;  // 0xAABBGGRR (bytes R, G, B, A in memory order); read through Pixels()
     uint64_t id = 0;               // unique per image, for backend texture caches
     static std::shared_ptr<Image> Make(int width, int height);
-    // An image whose pixels painter fills (all zero to start with) when they are first asked for.
+    // An image whose pixels painter fills (all zero to start with) when they are first asked for, a band
+    // of rows at a time, so that it can also be painted ahead (PaintAhead).
     static std::shared_ptr<Image> MakePainted(int width, int height, Painter painter);
-    // The same, painted a band of rows at a time, so that it can also be painted ahead (PaintAhead).
-    static std::shared_ptr<Image> MakePaintedInRows(int width, int height, RowPainter painter);
 
     // The pixels, painted first (their rows not painted yet) if they were not yet.
     const std::vector<uint32_t>& Pixels() const;
-    bool Painted() const { return !painter && !rowPainter; }
+    bool Painted() const { return !painter; }
 
-    // From now on, pictures made by MakePaintedInRows are listed for PaintAhead (the drawing backends
+    // From now on, pictures made by MakePainted are listed for PaintAhead (the drawing backends
     // turn it on; a headless run never paints, and lists nothing).
     static void ListForPaintingAhead();
     // Paints listed pictures that are still alive and not painted yet, oldest first, a band of rows at
@@ -48,8 +46,7 @@ struct Image {
     // Paints rows until the picture is done or moreTime() says no (checked after each band).
     void PaintRows(const std::function<bool()>& moreTime) const;
 
-    mutable Painter painter;        // empty once painted
-    mutable RowPainter rowPainter;  // empty once all rows are painted
+    mutable Painter painter;  // empty once all rows are painted
     mutable int rowsPainted = 0;
 };
 

@@ -12,7 +12,7 @@ static uint32_t Pack(Color c) {
 
 std::shared_ptr<platform::Image> Paint(int width, int height,
                                        std::function<Color(float, float, float)> shade) {
-    return platform::Image::MakePaintedInRows(
+    return platform::Image::MakePainted(
         width, height,
         [shade = std::move(shade)](std::vector<uint32_t>& pixels, int w, int h, int rowBegin, int rowEnd) {
             float half = 0.5f * static_cast<float>(std::max(w, h));

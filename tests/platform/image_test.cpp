@@ -6,11 +6,12 @@ using platform::Image;
 
 TEST(ImageTest, APaintedImageIsPaintedOnceWhenItsPixelsAreFirstAskedFor) {
     int paints = 0;
-    auto image = Image::MakePainted(2, 3, [&paints](std::vector<uint32_t>& pixels, int width, int height) {
-        ++paints;
-        ASSERT_EQ(pixels.size(), size_t(width * height));
-        pixels[0] = 0xFF0000FFu;
-    });
+    auto image =
+        Image::MakePainted(2, 3, [&paints](std::vector<uint32_t>& pixels, int width, int height, int, int) {
+            ++paints;
+            ASSERT_EQ(pixels.size(), size_t(width * height));
+            pixels[0] = 0xFF0000FFu;
+        });
     EXPECT_EQ(paints, 0);
     EXPECT_FALSE(image->Painted());
     EXPECT_EQ(image->pixels.capacity(), 0u) << "a picture not drawn yet holds memory for its pixels";
@@ -32,10 +33,10 @@ TEST(ImageTest, PicturesPaintedAheadBandByBandInTheTimeGivenMatchOnesPaintedAtOn
                 pixels[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(col)] =
                     static_cast<uint32_t>(row * 1000 + col) | 0xFF000000u;
     };
-    auto whole = Image::MakePaintedInRows(7, 20, shade);
+    auto whole = Image::MakePainted(7, 20, shade);
     const std::vector<uint32_t> expected = whole->Pixels();  // painted at once when asked for
-    auto ahead = Image::MakePaintedInRows(7, 20, shade);
-    auto gone = Image::MakePaintedInRows(3, 3, shade);
+    auto ahead = Image::MakePainted(7, 20, shade);
+    auto gone = Image::MakePainted(3, 3, shade);
     gone.reset();
 
     // No time: nothing is painted, not even memory taken.
@@ -53,7 +54,7 @@ TEST(ImageTest, PicturesPaintedAheadBandByBandInTheTimeGivenMatchOnesPaintedAtOn
     EXPECT_EQ(ahead->Pixels(), expected);
 
     // Asked for halfway through, a picture's other rows are painted then.
-    auto half = Image::MakePaintedInRows(7, 20, shade);
+    auto half = Image::MakePainted(7, 20, shade);
     Image::PaintAhead([n = 0]() mutable { return n++ < 1; });
     EXPECT_FALSE(half->Painted());
     EXPECT_EQ(half->Pixels(), expected);
