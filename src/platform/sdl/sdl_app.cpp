@@ -255,13 +255,9 @@ void App::HandleEvent(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateView();
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && (mouseHeld || touchHeld)) {
-                // The release may never reach us: let go where the pointer last was.
-                mouseHeld = false;
-                touchHeld = false;
-                Input::SetPrimary(false, Input::PrimaryPosition());
-            }
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                // The release may never reach us: let go where the pointer last was.
+                if (mouseHeld || touchHeld) ReleasePointer();
                 Input::ReleaseButtonsAndKeys();
             }
             break;
